@@ -1,0 +1,86 @@
+#include "spectrum_text/format.hpp"
+
+#include "digits.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+#include <system_error>
+
+namespace spectrum_text {
+namespace {
+
+using detail::Digits;
+using detail::exponential;
+using detail::plain;
+using detail::shortest_digits;
+
+std::string non_finite(double value) {
+  if (std::isnan(value)) return "NaN";
+  return value < 0 ? "-inf" : "inf";
+}
+
+std::string printf_format(const char* format, int decimals, double value) {
+  char buffer[512];
+  const int n = std::snprintf(buffer, sizeof buffer, format, decimals, value);
+  if (n >= 0 && static_cast<std::size_t>(n) < sizeof buffer) return std::string(buffer, n);
+  std::string big(static_cast<std::size_t>(n) + 1, '\0');
+  std::snprintf(big.data(), big.size(), format, decimals, value);
+  big.resize(static_cast<std::size_t>(n));
+  return big;
+}
+
+}  // namespace
+
+std::string shortest(double value) {
+  if (!std::isfinite(value)) return non_finite(value);
+  const std::string sign = std::signbit(value) ? "-" : "";
+  if (value == 0) return sign + "0";
+  return sign + plain(shortest_digits(std::fabs(value)), 0);
+}
+
+std::string shortest_with_fraction(double value) {
+  if (!std::isfinite(value)) return non_finite(value);
+  const std::string sign = std::signbit(value) ? "-" : "";
+  if (value == 0) return sign + "0.0";
+  const double magnitude = std::fabs(value);
+  const Digits d = shortest_digits(magnitude);
+  if (magnitude < 1e-4 || magnitude >= 1e16) return sign + exponential(d);
+  return sign + plain(d, 1);
+}
+
+std::string bracketed_list(std::span<const double> values) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += shortest_with_fraction(values[i]);
+  }
+  out += ']';
+  return out;
+}
+
+std::string fixed(double value, int decimals) {
+  if (!std::isfinite(value)) return non_finite(value);
+  return printf_format("%.*f", decimals, value);
+}
+
+std::string fixed_signed(double value, int decimals) {
+  if (!std::isfinite(value)) {
+    return std::isnan(value) ? "NaN" : (value < 0 ? "-inf" : "+inf");
+  }
+  return printf_format("%+.*f", decimals, value);
+}
+
+std::string scientific(double value, int decimals) {
+  if (!std::isfinite(value)) return non_finite(value);
+  std::string text = printf_format("%.*e", decimals, value);
+  // printf writes e-04 / e+12; the system writes e-4 / e12.
+  const auto e = text.find('e');
+  const int exponent = std::stoi(text.substr(e + 1));
+  text.resize(e + 1);
+  text += std::to_string(exponent);
+  return text;
+}
+
+}  // namespace spectrum_text

@@ -1,0 +1,77 @@
+#include "spectrum_text/format.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace spectrum_text {
+namespace {
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+struct Case {
+  double value;
+  const char* text;
+};
+
+TEST(Shortest, WritesRoundTripDecimalWithoutExponent) {
+  const Case cases[] = {
+      {600, "600"},         {0.27, "0.27"},        {0.0000001, "0.0000001"}, {-0.0, "-0"},
+      {0, "0"},             {20, "20"},            {-2.5, "-2.5"},           {0.1 + 0.2, "0.30000000000000004"},
+      {1e21, "1000000000000000000000"},            {1.5e-8, "0.000000015"},  {nan, "NaN"},
+      {inf, "inf"},         {-inf, "-inf"},        {13.59, "13.59"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shortest(c.value), c.text) << c.text;
+}
+
+TEST(ShortestWithFraction, KeepsFractionAndSwitchesToExponentOutsideRange) {
+  const Case cases[] = {
+      {1, "1.0"},        {-1, "-1.0"},       {0, "0.0"},         {-0.0, "-0.0"},
+      {1e-5, "1e-5"},    {0.0001, "0.0001"}, {0.00012, "0.00012"}, {9.9e-5, "9.9e-5"},
+      {1e15, "1000000000000000.0"},          {1e16, "1e16"},     {1.5e16, "1.5e16"},
+      {0.25, "0.25"},    {nan, "NaN"},       {-inf, "-inf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shortest_with_fraction(c.value), c.text) << c.text;
+}
+
+TEST(BracketedList, JoinsWithCommaAndSpace) {
+  EXPECT_EQ(bracketed_list(std::vector{1.0, -1.0, nan}), "[1.0, -1.0, NaN]");
+  EXPECT_EQ(bracketed_list(std::vector{1.0, -2.0, 1e-5}), "[1.0, -2.0, 1e-5]");
+  EXPECT_EQ(bracketed_list(std::vector<double>{}), "[]");
+}
+
+TEST(Fixed, RoundsExactBinaryValueToNearest) {
+  struct FixedCase {
+    double value;
+    int decimals;
+    const char* text;
+  };
+  const FixedCase cases[] = {
+      {0.27, 4, "0.2700"},  {0.125, 2, "0.12"},  {0.375, 2, "0.38"},  {2.675, 2, "2.67"},
+      {0.5, 0, "0"},        {1.5, 0, "2"},       {-0.0, 3, "-0.000"}, {1234.5678, 1, "1234.6"},
+      {nan, 3, "NaN"},      {inf, 2, "inf"},     {-inf, 2, "-inf"},   {99.95, 1, "100.0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fixed(c.value, c.decimals), c.text) << c.text;
+}
+
+TEST(FixedSigned, AlwaysShowsSign) {
+  EXPECT_EQ(fixed_signed(0.5, 3), "+0.500");
+  EXPECT_EQ(fixed_signed(-1.25, 2), "-1.25");
+  EXPECT_EQ(fixed_signed(0, 1), "+0.0");
+  EXPECT_EQ(fixed_signed(inf, 1), "+inf");
+  EXPECT_EQ(fixed_signed(nan, 1), "NaN");
+}
+
+TEST(Scientific, WritesBareExponent) {
+  const Case cases[] = {
+      {3.927e-4, "3.927e-4"}, {1, "1.000e0"},   {2.5e12, "2.500e12"}, {-0.00012345, "-1.234e-4"},
+      {0, "0.000e0"},         {9.9996, "1.000e1"}, {nan, "NaN"},      {-inf, "-inf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(scientific(c.value, 3), c.text) << c.text;
+}
+
+}  // namespace
+}  // namespace spectrum_text

@@ -1,0 +1,70 @@
+#include "spectrum_text/json_read.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace spectrum_text {
+namespace {
+
+TEST(ParseJson, BuildsTreeWithPositions) {
+  const auto doc = parse_json("{\n  \"a\": [1, 2.5],\n  \"b\": \"x\"\n}");
+  ASSERT_TRUE(doc) << doc.error();
+  const auto& object = std::get<JsonValue::Object>(doc->data);
+  ASSERT_EQ(object.size(), 2u);
+  EXPECT_EQ(object[0].first, "a");
+  const auto list = read_double_list(object[0].second);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(*list, (std::vector<double>{1, 2.5}));
+  EXPECT_EQ(object[1].second.end.line, 3u);
+  EXPECT_EQ(read_string(object[1].second).value(), "x");
+  EXPECT_EQ(missing_field("c", *doc), "missing field `c` at line 4 column 1");
+}
+
+TEST(ParseJson, FaultsEndWithLineAndColumn) {
+  struct Case {
+    const char* text;
+    const char* starts;
+    const char* ends;
+  };
+  const Case cases[] = {
+      {"", "syntax error", " at line 1 column 0"},
+      {"{\"a\":1,\"a\":2}", "duplicate field `a`", " at line 1 column 10"},
+      {"{} x", "syntax error", " column 4"},
+      {"{\"a\": tru}", "syntax error", " column 10"},
+      {"[1e999]", "number overflow", " column 7"},
+      {"\"\xff\"", "syntax error", " column 2"},
+      {"{\"a\":{\"a\":1},\"a\":2}", "duplicate field `a`", " column 16"},
+  };
+  for (const auto& c : cases) {
+    const auto doc = parse_json(c.text);
+    ASSERT_FALSE(doc) << c.text;
+    EXPECT_TRUE(doc.error().starts_with(c.starts)) << doc.error();
+    EXPECT_TRUE(doc.error().ends_with(c.ends)) << doc.error();
+  }
+}
+
+TEST(ParseJson, RefusesDeepNestingWithoutCrashing) {
+  const std::string deep(100000, '[');
+  const auto doc = parse_json(deep);
+  ASSERT_FALSE(doc);
+  EXPECT_TRUE(doc.error().starts_with("recursion limit exceeded")) << doc.error();
+  EXPECT_TRUE(parse_json(std::string(128, '[') + std::string(128, ']')));
+}
+
+TEST(ReadTyped, WrongTypeNamesWhatWasFoundAndExpected) {
+  const auto doc = parse_json("[\"fast\", 1.5, null, 3, {}]");
+  ASSERT_TRUE(doc);
+  const auto& items = std::get<JsonValue::Array>(doc->data);
+  EXPECT_EQ(read_double(items[0]).error(), "invalid type: string \"fast\", expected f64 at line 1 column 7");
+  EXPECT_EQ(read_string(items[1]).error(),
+            "invalid type: floating point `1.5`, expected a string at line 1 column 13");
+  EXPECT_EQ(read_bool(items[2]).error(), "invalid type: null, expected a boolean at line 1 column 18");
+  EXPECT_EQ(read_array(items[3], "a sequence").error(),
+            "invalid type: integer `3`, expected a sequence at line 1 column 22");
+  EXPECT_TRUE(read_object(items[4], "a map"));
+  EXPECT_FALSE(read_double_list(*doc));
+}
+
+}  // namespace
+}  // namespace spectrum_text
