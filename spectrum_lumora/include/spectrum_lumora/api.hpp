@@ -1,0 +1,28 @@
+#pragma once
+// The JSON interface of the command line: one request text in, one response document out.
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "spectrum_lumora/pipeline.hpp"
+
+namespace spectrum_lumora {
+
+inline constexpr std::string_view api_version = "1.0";
+
+// Runs one request; never fails: the result is the indented success document or the compact
+// error document.
+std::string run_json(std::string_view text);
+
+// {"api_version":"1.0","error":message,"ok":false}, compact.
+std::string error_json(std::string_view message);
+
+// Reads a request; the error is the reader's fault description (ending in line and column).
+std::expected<StudioInput, std::string> parse_studio_input(std::string_view text);
+
+nlohmann::json to_json(const StudioReport& report);
+
+}  // namespace spectrum_lumora

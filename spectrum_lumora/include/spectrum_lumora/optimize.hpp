@@ -1,0 +1,58 @@
+#pragma once
+// Shares of the blue, green and red channels that put the mixed white on a target chromaticity:
+// a closed-form solve in tristimulus space, checked by mixing, then a short Newton polish of the
+// red share against x and the green share against y when the white still misses.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "spectrum_lumora/error.hpp"
+
+namespace spectrum_lumora {
+
+struct TargetWhitePoint {
+  double x = 0.27;
+  double y = 0.26;
+  double tolerance = 0.005;  // largest accepted |Δx| and |Δy|, each alone
+};
+
+using Tristimulus = std::array<double, 3>;  // X, Y, Z
+using Shares = std::array<double, 3>;       // blue, green, red
+struct Chromaticity {
+  double x = 0;
+  double y = 0;
+};
+
+// Mixes a white with the given shares and returns its (x, y), or (NaN, NaN) when it cannot.
+using EvaluateWhite = std::function<Chromaticity(const Shares&)>;
+
+struct OptimizeResult {
+  std::string method;  // "closed_form" or "newton_polish"
+  Shares shares{};
+  double x = 0;
+  double y = 0;
+  std::uint32_t evals = 0;  // calls of the evaluation function
+};
+
+inline constexpr double singular_pivot = 1e-15;
+inline constexpr double share_floor = 0.01;
+inline constexpr double derivative_step_factor = 1.05;
+inline constexpr double derivative_floor = 1e-12;
+inline constexpr std::uint32_t evaluation_budget = 50;
+
+// Channels in the order blue, green, red.
+std::expected<OptimizeResult, LumoraError> optimize(const std::array<Tristimulus, 3>& channels,
+                                                    const TargetWhitePoint& target,
+                                                    const EvaluateWhite& evaluate);
+
+using Matrix3 = std::array<std::array<double, 3>, 3>;
+
+// Gauss–Jordan elimination with partial pivoting (the later row wins ties); nullopt when a pivot
+// is below singular_pivot in magnitude.
+std::optional<std::array<double, 3>> solve_3x3(Matrix3 a, std::array<double, 3> rhs);
+
+}  // namespace spectrum_lumora

@@ -1,0 +1,69 @@
+#pragma once
+// One computation from request to report: the two InGaN channels, the red KSF spectrum, the
+// shares (typed in or solved for the target), the mixed white, its chromaticity, the primaries
+// behind the colour filters and the eye-comfort judgement.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "spectrum_lumora/error.hpp"
+#include "spectrum_lumora/generate.hpp"
+#include "spectrum_lumora/optimize.hpp"
+
+namespace spectrum_lumora {
+
+struct AutoMode {};
+struct ManualMode {
+  std::array<double, 3> ratio{};  // raw B : G : R
+};
+using RatioMode = std::variant<AutoMode, ManualMode>;
+
+// Replacement intensities on the standard grid for the measured spectra.
+struct AssetOverrides {
+  std::optional<std::vector<double>> red;
+  std::optional<std::vector<double>> cf_r;
+  std::optional<std::vector<double>> cf_g;
+  std::optional<std::vector<double>> cf_b;
+};
+
+struct StudioInput {
+  double blue_peak_nm = 460;
+  double green_peak_nm = 530;
+  std::optional<double> current_ma;  // absent: 20 mA
+  RatioMode mode = AutoMode{};
+  AssetOverrides overrides;
+  TargetWhitePoint target;
+};
+
+struct OptimizeSummary {
+  Shares shares{};
+  double x = 0;
+  double y = 0;
+  std::uint32_t evals = 0;  // 0 for "manual"
+  std::string method;       // "manual", "closed_form" or "newton_polish"
+};
+
+struct StudioReport {
+  std::string mode;  // "自动寻优" or "手动占比"
+  GeneratedChannel blue;
+  GeneratedChannel green;
+  std::vector<double> red_normalized;
+  std::vector<double> blue_normalized;
+  std::vector<double> green_normalized;
+  Shares shares{};
+  std::vector<double> white_spectrum;
+  std::array<double, 2> white_xy{};
+  TargetWhitePoint target;
+  bool target_hit = false;
+  OptimizeSummary optimize;
+};
+
+// Pure and re-entrant: reads no file, keeps no state.
+std::expected<StudioReport, LumoraError> run(const StudioInput& input);
+
+}  // namespace spectrum_lumora

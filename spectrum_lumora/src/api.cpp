@@ -1,0 +1,194 @@
+#include "spectrum_lumora/api.hpp"
+
+#include <utility>
+
+#include "spectrum_text/json_read.hpp"
+#include "spectrum_text/json_write.hpp"
+
+namespace spectrum_lumora {
+namespace {
+
+using spectrum_text::JsonValue;
+using Json = nlohmann::json;
+
+template <typename T>
+using Read = std::expected<T, std::string>;
+
+Read<double> read_number(const JsonValue& value) { return spectrum_text::read_double(value); }
+
+Read<std::optional<std::vector<double>>> read_optional_list(const JsonValue& value) {
+  if (spectrum_text::is_null(value)) return std::nullopt;
+  auto list = spectrum_text::read_double_list(value);
+  if (!list) return std::unexpected(list.error());
+  return std::optional<std::vector<double>>(std::move(*list));
+}
+
+Read<RatioMode> read_mode(const JsonValue& value) {
+  constexpr std::string_view expected = "`auto` or `manual`";
+  if (const auto* word = std::get_if<std::string>(&value.data)) {
+    if (*word == "auto") return AutoMode{};
+    if (*word == "manual") {
+      return std::unexpected("invalid type: unit variant, expected tuple variant `manual`" +
+                             spectrum_text::at(value.end));
+    }
+    return std::unexpected("unknown variant `" + *word + "`, expected " + std::string(expected) +
+                           spectrum_text::at(value.end));
+  }
+  const auto* object = std::get_if<JsonValue::Object>(&value.data);
+  if (object == nullptr) {
+    return std::unexpected(spectrum_text::invalid_type(value, "enum RatioMode"));
+  }
+  if (object->size() != 1) {
+    return std::unexpected("invalid type: map with " + std::to_string(object->size()) +
+                           " keys, expected an object with exactly one key, " +
+                           std::string(expected) + spectrum_text::at(value.end));
+  }
+  const auto& [key, content] = object->front();
+  if (key == "auto") {
+    if (!spectrum_text::is_null(content)) {
+      return std::unexpected(spectrum_text::invalid_type(content, "unit variant `auto`"));
+    }
+    return AutoMode{};
+  }
+  if (key != "manual") {
+    return std::unexpected("unknown variant `" + key + "`, expected " + std::string(expected) +
+                           spectrum_text::at(value.end));
+  }
+  auto array = spectrum_text::read_array(content, "a tuple of size 3");
+  if (!array) return std::unexpected(array.error());
+  if ((*array)->size() != 3) {
+    return std::unexpected("invalid length " + std::to_string((*array)->size()) +
+                           ", expected a tuple of size 3" + spectrum_text::at(content.end));
+  }
+  ManualMode manual;
+  for (std::size_t i = 0; i < 3; ++i) {
+    auto number = read_number((**array)[i]);
+    if (!number) return std::unexpected(number.error());
+    manual.ratio[i] = *number;
+  }
+  return manual;
+}
+
+Read<AssetOverrides> read_overrides(const JsonValue& value) {
+  auto object = spectrum_text::read_object(value, "struct AssetOverrides");
+  if (!object) return std::unexpected(object.error());
+  AssetOverrides overrides;
+  const std::pair<const char*, std::optional<std::vector<double>>*> fields[] = {
+      {"red", &overrides.red},
+      {"cf_r", &overrides.cf_r},
+      {"cf_g", &overrides.cf_g},
+      {"cf_b", &overrides.cf_b}};
+  for (const auto& [key, field] : fields) {
+    if (const auto* member = spectrum_text::find_member(**object, key)) {
+      auto list = read_optional_list(*member);
+      if (!list) return std::unexpected(list.error());
+      *field = std::move(*list);
+    }
+  }
+  return overrides;
+}
+
+Read<TargetWhitePoint> read_target(const JsonValue& value) {
+  auto object = spectrum_text::read_object(value, "struct TargetWhitePoint");
+  if (!object) return std::unexpected(object.error());
+  TargetWhitePoint target;
+  const std::pair<const char*, double*> fields[] = {
+      {"x", &target.x}, {"y", &target.y}, {"tolerance", &target.tolerance}};
+  for (const auto& [key, field] : fields) {
+    if (const auto* member = spectrum_text::find_member(**object, key)) {
+      auto number = read_number(*member);
+      if (!number) return std::unexpected(number.error());
+      *field = *number;
+    }
+  }
+  return target;
+}
+
+Read<StudioInput> read_input(const JsonValue& value) {
+  auto object = spectrum_text::read_object(value, "struct StudioInput");
+  if (!object) return std::unexpected(object.error());
+  StudioInput input;
+  for (const auto& [key, member] : **object) {
+    if (key == "blue_peak_nm" || key == "green_peak_nm") {
+      auto number = read_number(member);
+      if (!number) return std::unexpected(number.error());
+      (key == "blue_peak_nm" ? input.blue_peak_nm : input.green_peak_nm) = *number;
+    } else if (key == "current_ma") {
+      if (spectrum_text::is_null(member)) continue;
+      auto number = read_number(member);
+      if (!number) return std::unexpected(number.error());
+      input.current_ma = *number;
+    } else if (key == "mode") {
+      auto mode = read_mode(member);
+      if (!mode) return std::unexpected(mode.error());
+      input.mode = *mode;
+    } else if (key == "overrides") {
+      auto overrides = read_overrides(member);
+      if (!overrides) return std::unexpected(overrides.error());
+      input.overrides = std::move(*overrides);
+    } else if (key == "target") {
+      auto target = read_target(member);
+      if (!target) return std::unexpected(target.error());
+      input.target = *target;
+    }
+  }
+  return input;
+}
+
+Json to_json(const TargetWhitePoint& target) {
+  return Json{{"x", target.x}, {"y", target.y}, {"tolerance", target.tolerance}};
+}
+
+Json to_json(const GeneratedChannel& channel) {
+  return Json{{"peak_nm", channel.peak_nm},
+              {"current_ma", channel.current_ma},
+              {"intensities", channel.intensities},
+              {"warnings", channel.warnings}};
+}
+
+Json to_json(const OptimizeSummary& summary) {
+  return Json{{"shares", summary.shares},
+              {"x", summary.x},
+              {"y", summary.y},
+              {"evals", summary.evals},
+              {"method", summary.method}};
+}
+
+}  // namespace
+
+std::expected<StudioInput, std::string> parse_studio_input(std::string_view text) {
+  auto document = spectrum_text::parse_json(text);
+  if (!document) return std::unexpected(document.error());
+  return read_input(*document);
+}
+
+Json to_json(const StudioReport& report) {
+  return Json{{"mode", report.mode},
+              {"blue", to_json(report.blue)},
+              {"green", to_json(report.green)},
+              {"red_normalized", report.red_normalized},
+              {"blue_normalized", report.blue_normalized},
+              {"green_normalized", report.green_normalized},
+              {"shares", report.shares},
+              {"white_spectrum", report.white_spectrum},
+              {"white_xy", report.white_xy},
+              {"target", to_json(report.target)},
+              {"target_hit", report.target_hit},
+              {"optimize", to_json(report.optimize)}};
+}
+
+std::string error_json(std::string_view message) {
+  const Json document = {{"ok", false}, {"api_version", api_version}, {"error", message}};
+  return spectrum_text::write_json(document, spectrum_text::JsonStyle::Compact);
+}
+
+std::string run_json(std::string_view text) {
+  auto input = parse_studio_input(text);
+  if (!input) return error_json("输入 JSON 解析失败: " + input.error());
+  auto report = run(*input);
+  if (!report) return error_json(error_document_message(report.error()));
+  const Json document = {{"api_version", api_version}, {"ok", true}, {"report", to_json(*report)}};
+  return spectrum_text::write_json(document, spectrum_text::JsonStyle::Indented);
+}
+
+}  // namespace spectrum_lumora

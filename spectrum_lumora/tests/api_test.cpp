@@ -1,0 +1,114 @@
+#include "spectrum_lumora/api.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "spectrum_text/json_read.hpp"
+
+namespace spectrum_lumora {
+namespace {
+
+TEST(ParseStudioInput, EmptyObjectGivesEveryDefault) {
+  const auto input = parse_studio_input(" {} \n");
+  ASSERT_TRUE(input) << input.error();
+  EXPECT_EQ(input->blue_peak_nm, 460);
+  EXPECT_EQ(input->green_peak_nm, 530);
+  EXPECT_FALSE(input->current_ma);
+  EXPECT_TRUE(std::holds_alternative<AutoMode>(input->mode));
+  EXPECT_FALSE(input->overrides.red || input->overrides.cf_r || input->overrides.cf_g ||
+               input->overrides.cf_b);
+  EXPECT_EQ(input->target.x, 0.27);
+  EXPECT_EQ(input->target.y, 0.26);
+  EXPECT_EQ(input->target.tolerance, 0.005);
+}
+
+TEST(ParseStudioInput, ReadsEveryFieldAndIgnoresUnknownKeys) {
+  const auto input = parse_studio_input(R"({
+    "comment": "x", "blue_peak_nm": 455.5, "green_peak_nm": 5.3e2, "current_ma": 60,
+    "mode": {"manual": [2, 2, 4]},
+    "overrides": {"red": [1, 2], "cf_g": null, "note": 1},
+    "target": {"x": 0.3, "extra": true}})");
+  ASSERT_TRUE(input) << input.error();
+  EXPECT_EQ(input->blue_peak_nm, 455.5);
+  EXPECT_EQ(input->green_peak_nm, 530);
+  EXPECT_EQ(input->current_ma, 60);
+  ASSERT_TRUE(std::holds_alternative<ManualMode>(input->mode));
+  EXPECT_EQ(std::get<ManualMode>(input->mode).ratio, (std::array<double, 3>{2, 2, 4}));
+  EXPECT_EQ(input->overrides.red, (std::vector<double>{1, 2}));
+  EXPECT_FALSE(input->overrides.cf_g);
+  EXPECT_EQ(input->target.x, 0.3);
+  EXPECT_EQ(input->target.y, 0.26);
+  EXPECT_EQ(input->target.tolerance, 0.005);
+}
+
+TEST(ParseStudioInput, EquivalentForms) {
+  for (const char* text : {R"({"current_ma": null})", R"({"mode": "auto"})",
+                           R"({"mode": {"auto": null}})", R"({"overrides": {}})"}) {
+    const auto input = parse_studio_input(text);
+    ASSERT_TRUE(input) << text << ": " << input.error();
+    EXPECT_FALSE(input->current_ma);
+    EXPECT_TRUE(std::holds_alternative<AutoMode>(input->mode));
+  }
+}
+
+TEST(ParseStudioInput, MalformedRequestsNameTheFault) {
+  struct Case {
+    const char* text;
+    const char* fragment;
+  };
+  const Case cases[] = {
+      {"", "syntax error"},
+      {"[]", "expected struct StudioInput"},
+      {R"({"a":1,"a":2})", "duplicate field `a`"},
+      {R"({"mode":"manual"})", "expected tuple variant `manual`"},
+      {R"({"mode":{"manual":[1,1]}})", "invalid length 2, expected a tuple of size 3"},
+      {R"({"mode":"fast"})", "unknown variant `fast`, expected `auto` or `manual`"},
+      {R"({"mode":{"manual":[1,1,1],"comment":1}})", "exactly one key"},
+      {R"({"mode":{"auto":1}})", "invalid type: integer `1`"},
+      {R"({"mode":null})", "invalid type: null"},
+      {R"({"overrides":null})", "expected struct AssetOverrides"},
+      {R"({"target":null})", "expected struct TargetWhitePoint"},
+      {R"({"blue_peak_nm":null})", "invalid type: null, expected f64"},
+      {R"({"blue_peak_nm":"460"})", "invalid type: string \"460\""},
+      {R"({"overrides":{"red":[1,"x"]}})", "invalid type: string \"x\""},
+      {R"({"Blue_peak_nm":1} {})", "syntax error"},
+      {R"({"target":{"x":1e999}})", "number overflow"},
+  };
+  for (const auto& c : cases) {
+    const auto input = parse_studio_input(c.text);
+    ASSERT_FALSE(input) << c.text;
+    EXPECT_NE(input.error().find(c.fragment), std::string::npos) << c.text << " -> "
+                                                                  << input.error();
+    EXPECT_NE(input.error().find(" at line "), std::string::npos) << input.error();
+  }
+}
+
+TEST(ErrorJson, CompactWithSortedKeys) {
+  EXPECT_EQ(error_json("手动占比不能全为 0。"),
+            R"({"api_version":"1.0","error":"手动占比不能全为 0。","ok":false})");
+  EXPECT_EQ(error_json("a \"quoted\"\nline"),
+            R"({"api_version":"1.0","error":"a \"quoted\"\nline","ok":false})");
+}
+
+TEST(RunJson, MalformedRequestGivesErrorDocument) {
+  const std::string response = run_json("{\"mode\":\"fast\"}");
+  EXPECT_TRUE(response.starts_with(
+      R"({"api_version":"1.0","error":"输入 JSON 解析失败: unknown variant `fast`)"))
+      << response;
+  EXPECT_TRUE(response.ends_with(R"(","ok":false})")) << response;
+}
+
+TEST(LumoraErrorText, PrefixInDisplayOnlyForPlainMessages) {
+  const LumoraError errors[] = {AssetError{"m"}, BaselineError{"m"}, OptimizeError{"m"},
+                                InvalidInputError{"m"}};
+  const char* prefixes[] = {"内置资产校验失败: m", "基准模板解析失败: m", "白点寻优失败: m",
+                            "输入非法: m"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(to_string(errors[i]), prefixes[i]);
+    EXPECT_EQ(error_document_message(errors[i]), "m");
+  }
+}
+
+}  // namespace
+}  // namespace spectrum_lumora
