@@ -1,0 +1,85 @@
+#include "spectrum_synthesizer/synth.hpp"
+
+#include <array>
+#include <cassert>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace spectrum_synthesizer {
+namespace {
+
+struct NamedWeight {
+  char name;
+  double value;
+};
+
+std::array<NamedWeight, kMaxSpectra> named(const Coefficients& w) {
+  return {{{'a', w.a}, {'b', w.b}, {'c', w.c}, {'d', w.d}, {'e', w.e}, {'f', w.f}}};
+}
+
+}  // namespace
+
+std::expected<Coefficients, SynthesisError> Coefficients::create(double a, double b, double c,
+                                                                 double d, double e, double f) {
+  const Coefficients weights{a, b, c, d, e, f};
+  if (auto checked = weights.validate(); !checked) return std::unexpected(checked.error());
+  return weights;
+}
+
+std::expected<void, SynthesisError> Coefficients::validate() const {
+  for (const auto& [name, value] : named(*this)) {
+    if (!std::isfinite(value)) return std::unexpected(NonFiniteCoefficient{name, value});
+    if (value < 0) return std::unexpected(NegativeCoefficient{name, value});
+  }
+  return {};
+}
+
+std::expected<std::vector<double>, SynthesisError> combine(std::span<const Spectrum> spectra,
+                                                           const Coefficients& weights) {
+  const std::size_t n = spectra.size();
+  if (n < kMinSpectra || n > kMaxSpectra) {
+    return std::unexpected(SpectrumCount{kMinSpectra, kMaxSpectra, n});
+  }
+  if (auto checked = weights.validate(); !checked) return std::unexpected(checked.error());
+  const auto all = named(weights);
+  for (std::size_t position = n + 1; position <= kMaxSpectra; ++position) {
+    const auto& [name, value] = all[position - 1];
+    if (value != 0) return std::unexpected(ExtraCoefficient{n, name, position});
+  }
+
+  std::vector<double> sum(kGridLength, 0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double w = all[i].value;
+    if (w == 0) continue;
+    const std::vector<double>& values = spectra[i].values();
+    assert(values.size() == kGridLength);
+    for (std::size_t j = 0; j < kGridLength; ++j) sum[j] = values[j] * w + sum[j];
+  }
+  return sum;
+}
+
+std::expected<SynthesisResult, SynthesisError> synthesize(std::span<const Spectrum> spectra,
+                                                          const Coefficients& weights) {
+  auto sum = combine(spectra, weights);
+  if (!sum) return std::unexpected(std::move(sum.error()));
+  auto normalized = max_normalize(*sum);
+  if (!normalized) return std::unexpected(std::move(normalized.error()));
+  return SynthesisResult{std::move(*sum), std::move(normalized->values), normalized->maximum};
+}
+
+std::expected<Normalized, SynthesisError> max_normalize(std::span<const double> values) {
+  if (values.empty()) return std::unexpected(EmptySequence{});
+  double maximum = -std::numeric_limits<double>::infinity();
+  for (const double v : values) {
+    if (!std::isfinite(v)) return std::unexpected(NonFiniteValue{});
+    if (v > maximum) maximum = v;
+  }
+  if (maximum < 0) return std::unexpected(NegativeMaximum{maximum});
+  if (maximum == 0) return Normalized{std::vector<double>(values.size(), 0.0), 0.0};
+  std::vector<double> divided(values.size());
+  for (std::size_t k = 0; k < values.size(); ++k) divided[k] = values[k] / maximum;
+  return Normalized{std::move(divided), maximum};
+}
+
+}  // namespace spectrum_synthesizer
