@@ -1,0 +1,66 @@
+#include "cli.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "spectrum_lumora/api.hpp"
+#include "text_file.hpp"
+
+namespace lumora {
+
+CliOutcome run_cli(std::span<const std::string> arguments,
+                   const std::function<std::string()>& read_stdin) {
+  std::optional<std::string> file_request;
+  std::optional<std::string> inline_request;
+  std::optional<std::string> output_path;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const bool has_next = i + 1 < arguments.size();
+    if (argument == "--input" && has_next) {
+      // Read at this moment: a later --output does not receive a read failure.
+      auto text = read_text_file(arguments[i + 1]);
+      if (!text) return {false, "读取输入文件失败: " + text.error(), output_path};
+      file_request = std::move(*text);
+      ++i;
+    } else if (argument == "--output" && has_next) {
+      output_path = arguments[i + 1];
+      ++i;
+    } else if (!inline_request) {
+      inline_request = argument;
+    }
+  }
+  const std::string request = file_request     ? *file_request
+                              : inline_request ? *inline_request
+                                               : read_stdin();
+  std::string response = spectrum_lumora::run_json(request);
+  // Only the indented success document holds this; the compact error document never does.
+  const bool success = response.find("\"ok\": true") != std::string::npos;
+  return {success, std::move(response), output_path};
+}
+
+void finish_cli(bool success, const std::string& text,
+                const std::optional<std::string>& output_path) {
+  if (output_path) {
+    if (auto written = write_file_atomically(*output_path, text); !written) {
+      std::cerr << "写入输出文件失败: " << written.error() << '\n';
+      std::exit(1);
+    }
+  } else {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+  if (!success) std::exit(1);
+}
+
+std::string read_all_stdin() {
+  std::string text;
+  char buffer[65536];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) text.append(buffer, n);
+  if (!is_valid_utf8(text)) return {};
+  return text;
+}
+
+}  // namespace lumora

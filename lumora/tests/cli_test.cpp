@@ -1,0 +1,187 @@
+// Drives the real executable through a shell, as a script would.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "text_file.hpp"
+
+namespace lumora {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void spit(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("lumora_cli_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // `arguments` is shell text, run inside the test's own folder.
+  Outcome run(const std::string& arguments, const std::string& input = "",
+              const std::string& shell_setup = "true") {
+    spit(dir_ / "stdin.txt", input);
+    const std::string command = "cd '" + dir_.string() + "' && " + shell_setup +
+                                " && '" LUMORA_EXE "' " + arguments +
+                                " < stdin.txt > stdout.txt 2> stderr.txt";
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir_ / "stdout.txt"),
+            slurp(dir_ / "stderr.txt")};
+  }
+
+  fs::path dir_;
+};
+
+constexpr const char* parse_failure = R"({"api_version":"1.0","error":"输入 JSON 解析失败: )";
+
+TEST_F(Cli, EmptyStandardInputIsAMalformedRequest) {
+  const Outcome r = run("--json");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.out.starts_with(parse_failure)) << r.out;
+  EXPECT_TRUE(r.out.ends_with("\"ok\":false}\n")) << r.out;
+}
+
+TEST_F(Cli, MalformedRequestsNameTheirFault) {
+  struct Case {
+    const char* request;
+    const char* fragment;
+  };
+  const Case cases[] = {
+      {R"({"a":1,"a":2})", "duplicate field `a`"},
+      {R"({"mode":"manual"})", "manual"},
+      {R"({"mode":{"manual":[1,1]}})", "invalid length 2"},
+      {R"({"mode":"fast"})", "expected `auto` or `manual`"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run("--json", c.request);
+    EXPECT_EQ(r.status, 1) << c.request;
+    EXPECT_TRUE(r.out.starts_with(parse_failure)) << r.out;
+    EXPECT_NE(r.out.find(c.fragment), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(Cli, InlineRequestWinsOverStandardInputAndFileWinsOverInline) {
+  spit(dir_ / "a.json", R"({"mode":"fast"})");
+  const Outcome inline_only = run("--json '{\"mode\":\"slow\"}'", R"({"mode":"stdin"})");
+  EXPECT_NE(inline_only.out.find("`slow`"), std::string::npos) << inline_only.out;
+  const Outcome file_first = run("--json --input a.json '{\"mode\":\"slow\"}'");
+  EXPECT_NE(file_first.out.find("`fast`"), std::string::npos) << file_first.out;
+  const Outcome ignored_before_json = run("--input a.json --json", R"({"mode":"stdin"})");
+  EXPECT_NE(ignored_before_json.out.find("`stdin`"), std::string::npos) << ignored_before_json.out;
+}
+
+TEST_F(Cli, LastInputFileWinsAndAMissingFileStopsAtOnce) {
+  spit(dir_ / "a.json", R"({"mode":"a"})");
+  spit(dir_ / "b.json", R"({"mode":"b"})");
+  EXPECT_NE(run("--json --input a.json --input b.json").out.find("`b`"), std::string::npos);
+
+  const Outcome missing = run("--json --input missing.json --input b.json");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(missing.out.starts_with("读取输入文件失败: ")) << missing.out;
+  EXPECT_NE(missing.out.find("No such file"), std::string::npos) << missing.out;
+}
+
+TEST_F(Cli, ReadFailureGoesOnlyToAnOutputNamedBefore) {
+  const Outcome after = run("--json --input missing.json --output out.json");
+  EXPECT_EQ(after.status, 1);
+  EXPECT_TRUE(after.out.starts_with("读取输入文件失败: "));
+  EXPECT_FALSE(fs::exists(dir_ / "out.json"));
+
+  const Outcome before = run("--json --output out.json --input missing.json");
+  EXPECT_EQ(before.status, 1);
+  EXPECT_EQ(before.out, "");
+  EXPECT_TRUE(slurp(dir_ / "out.json").starts_with("读取输入文件失败: "));
+}
+
+TEST_F(Cli, InvalidUtf8InputFileIsAReadFailure) {
+  spit(dir_ / "bad.json", "{\"mode\":\"\xff\"}");
+  const Outcome r = run("--json --input bad.json");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.out.starts_with("读取输入文件失败: ")) << r.out;
+}
+
+TEST_F(Cli, TrailingOutputFlagIsTheInlineRequest) {
+  const Outcome r = run("--json --output");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.out.starts_with(parse_failure)) << r.out;
+}
+
+TEST_F(Cli, OutputFileHoldsTextWithoutTrailingLineBreak) {
+  const Outcome r = run("--json --output out.json '{\"mode\":\"fast\"}'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  const std::string written = slurp(dir_ / "out.json");
+  EXPECT_TRUE(written.starts_with(parse_failure));
+  EXPECT_TRUE(written.ends_with("\"ok\":false}")) << written;
+}
+
+TEST_F(Cli, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
+  spit(dir_ / "out.json", "old content");
+  // A file size limit of zero makes every file write of the program fail, even for root; its
+  // standard error goes through a pipe so the message survives the limit.
+  const std::string command = "cd '" + dir_.string() +
+                              "' && ( ( trap '' XFSZ; ulimit -f 0; exec '" LUMORA_EXE
+                              "' --json --output out.json '{}' ) 2>&1; echo $? > status.txt ) "
+                              "| cat > stderr.txt";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(slurp(dir_ / "status.txt"), "1\n");
+  EXPECT_TRUE(slurp(dir_ / "stderr.txt").starts_with("写入输出文件失败: "));
+  EXPECT_EQ(slurp(dir_ / "out.json"), "old content");
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".out.json.tmp")) << entry.path();
+  }
+}
+
+TEST_F(Cli, UnwritableOutputReportsOnStandardError) {
+  const Outcome r = run("--json --output no/such/folder/out.json '{}'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(r.err.starts_with("写入输出文件失败: ")) << r.err;
+  EXPECT_TRUE(r.err.ends_with("\n"));
+}
+
+TEST(WriteFileAtomically, ReplacesContentAndWritesDevicesDirectly) {
+  const fs::path path = fs::temp_directory_path() / ("lumora_atomic_" + std::to_string(::getpid()));
+  spit(path, "old");
+  ASSERT_TRUE(write_file_atomically(path.string(), "new"));
+  EXPECT_EQ(slurp(path), "new");
+  fs::remove(path);
+  EXPECT_TRUE(write_file_atomically("/dev/null", "discarded"));
+}
+
+TEST(IsValidUtf8, AcceptsUtf8AndRejectsMalformedSequences) {
+  EXPECT_TRUE(is_valid_utf8("plain 计算 ✓ 😀"));
+  for (const char* bad :
+       {"\xff", "\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe8\xae"}) {
+    EXPECT_FALSE(is_valid_utf8(bad)) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace lumora
