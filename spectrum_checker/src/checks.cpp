@@ -1,0 +1,283 @@
+#include "spectrum_checker/checks.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <utility>
+
+#include "spectrum_checker/input.hpp"
+#include "spectrum_checker/weights.hpp"
+#include "spectrum_text/format.hpp"
+
+namespace spectrum_checker {
+namespace {
+
+using spectrum_text::fixed;
+using spectrum_text::scientific;
+using spectrum_text::shortest;
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+// Luminous efficacy of radiation at 555 nm, lm/W (maximum of photopic vision).
+constexpr double km_lm_per_w = 683;
+
+constexpr unsigned item_count = 4;
+
+std::string mark(bool passed) { return passed ? "✓" : "✗"; }
+
+BandPeak peak_or_zero(const WhiteSpectrum& s, const Band& band) {
+  return s.max_in_band(band.lo_nm, band.hi_nm).value_or(BandPeak{});
+}
+
+double sum_over(const WhiteSpectrum& s, const Band& band) {
+  return s.sum_over_band(band.lo_nm, band.hi_nm);
+}
+
+double ratio_or_inf(double numerator, double denominator) {
+  return denominator > 0 ? numerator / denominator : inf;
+}
+
+struct Item1 {
+  CheckItem item;
+  double uv_edge_ratio;
+  double kb_blue_hazard;
+  double kb_rg0_limit;
+};
+
+Item1 photobiological_safety(const WhiteSpectrum& s, const JudgeConfig& c, double peak) {
+  const auto uv_peak = s.max_in_band(c.uv_edge_band.lo_nm, c.uv_edge_band.hi_nm);
+  const double uv = uv_peak ? uv_peak->value : 0;
+  const double uv_edge_ratio = peak <= 0 ? inf : uv / peak;
+  const bool uv_passed = uv_edge_ratio <= c.uv_edge_ratio_max;
+
+  // Hazard-weighted over luminous-weighted sums; the common 1 nm step cancels in the ratio.
+  const std::size_t n = std::min(s.wavelengths.size(), s.values.size());
+  double sum_b = 0;
+  double sum_v = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    sum_b += blue_hazard_b(s.wavelengths[i]) * s.values[i];
+    sum_v += photopic_v(s.wavelengths[i]) * s.values[i];
+  }
+  const double kb = sum_v > 0 ? sum_b / (sum_v * km_lm_per_w) : inf;
+
+  // Luminance of a Lambertian disc of radius r that gives illuminance E at distance D:
+  // L = E D^2 / (pi r^2), in cd/m^2 with D and r in metres.
+  const double d_m = c.distance_mm / 1000;
+  const double r_m = c.source_radius_mm / 1000;
+  const double luminance = c.illuminance_lx * d_m * d_m / (r_m * std::numbers::pi * r_m);
+  const double kb_limit = c.lb_limit / luminance;
+  const bool hazard_passed = sum_v > 0 && kb <= kb_limit;
+
+  CheckItem item{
+      .id = "要求1",
+      .title = "光生物安全（IEC 62471 RG0 · 无 <380 nm UV）",
+      .passed = uv_passed && hazard_passed,
+      .summary = fmt::format("无 UV（端点法）{}；RG0 蓝光危害（简化）{}", mark(uv_passed),
+                             mark(hazard_passed)),
+      .details = {},
+  };
+  item.details.push_back(fmt::format(
+      "UV 端点检查：{}–{} nm 最大值 / 全谱峰值 = {}%（上限 {}%）→ {}",
+      shortest(c.uv_edge_band.lo_nm), shortest(c.uv_edge_band.hi_nm), fixed(uv_edge_ratio * 100, 4),
+      fixed(c.uv_edge_ratio_max * 100, 2), mark(uv_passed)));
+  if (sum_v <= 0) {
+    item.details.push_back(
+        fmt::format("RG0 蓝光危害（简化）：光谱光视效能之和为 0，无法计算 K_B → {}", mark(false)));
+  } else {
+    item.details.push_back(
+        fmt::format("RG0 蓝光危害（简化）：K_B = {} W/lm（上限 {}，由 {} lx @ {} mm、光源半径 {} "
+                    "mm 假设推得）→ {}",
+                    scientific(kb, 3), scientific(kb_limit, 3), shortest(c.illuminance_lx),
+                    shortest(c.distance_mm), shortest(c.source_radius_mm), mark(hazard_passed)));
+  }
+  return {std::move(item), uv_edge_ratio, kb, kb_limit};
+}
+
+}  // namespace
+
+Report judge(const WhiteSpectrum& s, const JudgeConfig& c) {
+  const double peak = s.max_value();
+  const double total = s.total();
+  Report report;
+  Metrics& m = report.metrics;
+
+  if (s.null_count > 0) {
+    report.warnings.push_back(
+        fmt::format("输入含 {} 个空值（null），按 0 计入求和、不参与峰值搜索。", s.null_count));
+  }
+  if (s.negative_count > 0) {
+    report.warnings.push_back(fmt::format("输入含 {} 个负值，已截断为 0。", s.negative_count));
+  }
+  report.notes.push_back(
+      "输入仅覆盖 380–780 nm，无法观测 <380 nm 的 UV 成分；UV 项按端点阈值法近似判定。");
+  report.notes.push_back(fmt::format(
+      "RG0 为相对光谱简化评估（假设 {} lx @ {} mm、朗伯圆盘光源半径 {} mm），非 IEC 62471 "
+      "认证级结论。",
+      shortest(c.illuminance_lx), shortest(c.distance_mm), shortest(c.source_radius_mm)));
+
+  // Item 1.
+  Item1 item1 = photobiological_safety(s, c, peak);
+  m.uv_edge_ratio = item1.uv_edge_ratio;
+  m.kb_blue_hazard = item1.kb_blue_hazard;
+  m.kb_rg0_limit = item1.kb_rg0_limit;
+  report.checks.push_back(std::move(item1.item));
+
+  // Item 2: energy share of the window centred on the blue peak. The window is clamped to the
+  // standard grid's ends, whatever the configured bands.
+  const BandPeak blue = peak_or_zero(s, c.blue_band);
+  m.blue_peak_nm = blue.wavelength_nm;
+  m.blue_peak_value = blue.value;
+  const double lo =
+      std::max(blue.wavelength_nm - c.blue_half_width_nm, static_cast<double>(grid_first_nm));
+  const double hi =
+      std::min(blue.wavelength_nm + c.blue_half_width_nm, static_cast<double>(grid_last_nm));
+  const double band = s.sum_over_band(lo, hi);
+  m.blue_band_ratio = ratio_or_inf(band, total);
+  const bool blue_share_passed = m.blue_band_ratio <= c.blue_ratio_max;
+  report.checks.push_back(CheckItem{
+      .id = "要求2",
+      .title = "蓝光-亮度比",
+      .passed = blue_share_passed,
+      .summary = fmt::format("蓝峰 {}@{} nm，{}–{} nm 能量占比 {}%（上限 {}%，不得超过）→ {}",
+                             fixed(blue.value, 3), fixed(blue.wavelength_nm, 0), fixed(lo, 0),
+                             fixed(hi, 0), fixed(m.blue_band_ratio * 100, 2),
+                             fixed(c.blue_ratio_max * 100, 0), mark(blue_share_passed)),
+      .details = {fmt::format("带宽内能量和 = {}，全谱（380–780 nm）能量和 = {}", fixed(band, 6),
+                              fixed(total, 6)),
+                  fmt::format("蓝光区间：{}–{} nm，带宽半宽 ±{} nm", shortest(c.blue_band.lo_nm),
+                              shortest(c.blue_band.hi_nm), shortest(c.blue_half_width_nm))},
+  });
+
+  // Item 3: blue peak against the green and the red peak.
+  const BandPeak green = peak_or_zero(s, c.green_band);
+  const BandPeak red = peak_or_zero(s, c.red_band);
+  m.green_peak_nm = green.wavelength_nm;
+  m.green_peak_value = green.value;
+  m.red_peak_nm = red.wavelength_nm;
+  m.red_peak_value = red.value;
+  m.blue_green_ratio = ratio_or_inf(blue.value, green.value);
+  m.blue_red_ratio = ratio_or_inf(blue.value, red.value);
+  const bool green_passed = m.blue_green_ratio <= c.peak_ratio_max;
+  const bool red_passed = m.blue_red_ratio <= c.peak_ratio_max;
+  const bool peaks_passed = green_passed && red_passed;
+  report.checks.push_back(CheckItem{
+      .id = "要求3",
+      .title = "蓝光-红/绿峰比",
+      .passed = peaks_passed,
+      .summary = fmt::format("蓝峰 {}@{} nm / 绿峰 {}@{} nm = {} {}；蓝峰 / 红峰 {}@{} nm = {} "
+                             "{}（上限 {}，均不得超过）→ {}",
+                             fixed(blue.value, 3), fixed(blue.wavelength_nm, 0),
+                             fixed(green.value, 3), fixed(green.wavelength_nm, 0),
+                             fixed(m.blue_green_ratio, 3), mark(green_passed), fixed(red.value, 3),
+                             fixed(red.wavelength_nm, 0), fixed(m.blue_red_ratio, 3),
+                             mark(red_passed), fixed(c.peak_ratio_max, 1), mark(peaks_passed)),
+      .details = {fmt::format("蓝光区间：{}–{} nm；绿峰区间：{}–{} nm；红峰区间：{}–{} nm",
+                              shortest(c.blue_band.lo_nm), shortest(c.blue_band.hi_nm),
+                              shortest(c.green_band.lo_nm), shortest(c.green_band.hi_nm),
+                              shortest(c.red_band.lo_nm), shortest(c.red_band.hi_nm)),
+                  fmt::format("两个比值（蓝/绿、蓝/红）必须同时 ≤ {} 才判 ✓",
+                              fixed(c.peak_ratio_max, 1))},
+  });
+
+  // Item 4: hazardous share of the blue band; passes strictly below the limit.
+  const double num = sum_over(s, c.hazard_band);
+  const double den = sum_over(s, c.hazard_ref_band);
+  const double ratio = num / den;
+  const bool hazard_share_passed = den > 0 && ratio < c.hazard_ratio_max;
+  m.hazard_blue_ratio = den > 0 ? ratio : inf;
+  const Band& hb = c.hazard_band;
+  const Band& rb = c.hazard_ref_band;
+  report.checks.push_back(CheckItem{
+      .id = "要求4",
+      .title = "有危害蓝光占比",
+      .passed = hazard_share_passed,
+      .summary = den <= 0
+                     ? fmt::format("分母区间（{}–{} nm）能量为 0，无法计算比值 → {}",
+                                   fixed(rb.lo_nm, 0), fixed(rb.hi_nm, 0), mark(false))
+                     : fmt::format("{}–{} nm / {}–{} nm = {}%（上限 {}%，严格小于）→ {}",
+                                   fixed(hb.lo_nm, 0), fixed(hb.hi_nm, 0), fixed(rb.lo_nm, 0),
+                                   fixed(rb.hi_nm, 0), fixed(ratio * 100, 2),
+                                   fixed(c.hazard_ratio_max * 100, 0), mark(hazard_share_passed)),
+      .details = {fmt::format("分子（{}–{} nm）= {}，分母（{}–{} nm）= {}", fixed(hb.lo_nm, 0),
+                              fixed(hb.hi_nm, 0), fixed(num, 6), fixed(rb.lo_nm, 0),
+                              fixed(rb.hi_nm, 0), fixed(den, 6))},
+  });
+
+  report.passed_count =
+      static_cast<unsigned>(std::count_if(report.checks.begin(), report.checks.end(),
+                                          [](const CheckItem& item) { return item.passed; }));
+  report.total = item_count;
+  report.points = static_cast<unsigned>(s.wavelengths.size());
+  report.passed = report.passed_count == item_count;
+  return report;
+}
+
+std::expected<Report, CheckerError> judge_spectrum(WhiteSpectrum spectrum,
+                                                   const JudgeConfig& config) {
+  if (!(spectrum.total() > 0)) return std::unexpected(Invalid{"光谱强度全为 0，无法判定。"});
+  return judge(spectrum, config);
+}
+
+std::expected<Report, CheckerError> judge_text(std::string_view text, const JudgeConfig& config) {
+  auto document = parse_spectrum_json(text);
+  if (!document) return std::unexpected(Json{std::move(document.error())});
+  auto spectrum = SpectrumJson::load(*document);
+  if (!spectrum) return std::unexpected(Invalid{std::move(spectrum.error())});
+  return judge_spectrum(std::move(*spectrum), config);
+}
+
+std::string Report::render_text() const {
+  const std::string rule(40, '-');
+  std::string out;
+  out += fmt::format("白光光谱判定报告（{} 点，380–780 nm，1 nm）\n", points);
+  out += rule + "\n";
+  for (const CheckItem& item : checks) {
+    out += fmt::format("{} {}：{}\n", item.id, item.title, mark(item.passed));
+    out += fmt::format("    实测：{}\n", item.summary);
+    for (const std::string& detail : item.details) out += fmt::format("    · {}\n", detail);
+  }
+  out += rule + "\n";
+  out += fmt::format("结论：{}/{} 通过 → 整体 {}\n", passed_count, total, mark(passed));
+  for (const std::string& warning : warnings) out += fmt::format("[告警] {}\n", warning);
+  for (const std::string& note : notes) out += fmt::format("[说明] {}\n", note);
+  return out;
+}
+
+nlohmann::json to_json(const CheckItem& item) {
+  return nlohmann::json{{"id", item.id},
+                        {"title", item.title},
+                        {"passed", item.passed},
+                        {"summary", item.summary},
+                        {"details", item.details}};
+}
+
+nlohmann::json to_json(const Metrics& m) {
+  // Infinite ratios stay infinite here; the writer turns them into null.
+  return nlohmann::json{{"uv_edge_ratio", m.uv_edge_ratio},
+                        {"kb_blue_hazard", m.kb_blue_hazard},
+                        {"kb_rg0_limit", m.kb_rg0_limit},
+                        {"blue_peak_nm", m.blue_peak_nm},
+                        {"blue_peak_value", m.blue_peak_value},
+                        {"blue_band_ratio", m.blue_band_ratio},
+                        {"green_peak_nm", m.green_peak_nm},
+                        {"green_peak_value", m.green_peak_value},
+                        {"red_peak_nm", m.red_peak_nm},
+                        {"red_peak_value", m.red_peak_value},
+                        {"blue_green_ratio", m.blue_green_ratio},
+                        {"blue_red_ratio", m.blue_red_ratio},
+                        {"hazard_blue_ratio", m.hazard_blue_ratio}};
+}
+
+nlohmann::json to_json(const Report& report) {
+  nlohmann::json checks = nlohmann::json::array();
+  for (const CheckItem& item : report.checks) checks.push_back(to_json(item));
+  return nlohmann::json{{"passed", report.passed},     {"passed_count", report.passed_count},
+                        {"total", report.total},       {"points", report.points},
+                        {"warnings", report.warnings}, {"notes", report.notes},
+                        {"checks", std::move(checks)}, {"metrics", to_json(report.metrics)}};
+}
+
+}  // namespace spectrum_checker
