@@ -1,0 +1,33 @@
+#pragma once
+// Measurements of a peak-normalised spectrum: peak, half-maximum crossings and width, centroid.
+// The half-maximum level is the fixed number 0.5, so spectra that are not normalised to a
+// maximum of 1 are measured against the wrong level.
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+
+#include "spectrum_core/error.hpp"
+#include "spectrum_core/types.hpp"
+
+namespace spectrum_core {
+
+// The wavelength where the spectrum crosses 0.5, searched from index `start` (valid, usually the
+// peak) towards lower indices (direction -1) or higher ones (+1); any other direction finds
+// nothing, as do unequal lists or a start past the end. Between the two straddling samples the
+// crossing is interpolated linearly from the sample nearer the start; a sample exactly on the level
+// counts unless it is the start sample.
+std::optional<double> half_max_crossing(std::span<const double> wavelengths,
+                                        std::span<const double> intensities, std::size_t start,
+                                        std::int32_t direction);
+
+// Peak (last of equal maxima), crossings, width and trapezoidal centroid of the spectrum. The two
+// doubles are stored as given. Fails with NumericalFailure.
+std::expected<SpectrumMetrics, SpectrumError> compute_metrics(double requested_final_peak_nm,
+                                                              double target_fwhm_nm,
+                                                              std::span<const double> wavelengths,
+                                                              std::span<const double> intensities);
+
+}  // namespace spectrum_core

@@ -1,0 +1,83 @@
+#pragma once
+// The InGaN spectral model: one measured 20 mA template (peak about 448 nm), shifted so that its
+// peak lands on the requested wavelength and stretched linearly about it to a target width that
+// depends on current and wavelength; the output is peak-normalised on the standard grid. An
+// engineering approximation: relative intensities only, no junction-temperature model.
+
+#include <expected>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "spectrum_core/error.hpp"
+#include "spectrum_core/template.hpp"
+#include "spectrum_core/types.hpp"
+#include "spectrum_core/warning.hpp"
+#include "spectrum_text/json_read.hpp"
+
+namespace spectrum_core {
+
+struct ModelMetadata {
+  std::string model_id;
+  std::string model_version;
+  std::string dataset_id;
+  std::string model_kind;
+  std::string description;
+
+  bool operator==(const ModelMetadata&) const = default;
+};
+
+struct SpectrumResult {
+  ModelMetadata metadata;
+  SpectrumRequest request;             // copy of the request
+  std::vector<SpectrumPoint> points;   // standard grid, maximum 1
+  SpectrumMetrics metrics;             // measured on points
+  std::vector<ModelWarning> warnings;  // in the order raised; never empty
+
+  bool operator==(const SpectrumResult&) const = default;
+};
+
+class SpectrumModel {
+ public:
+  virtual ~SpectrumModel() = default;
+  // Pure: the model is not changed, and equal requests give identical results.
+  virtual std::expected<SpectrumResult, SpectrumError> predict(
+      const SpectrumRequest& request) const = 0;
+};
+
+// Request limits, inclusive, and the constants of the width formula
+// FWHM_target = (L / 447.53)^2 * (13.59 + 1.342 * ln(I / 20)) nm.
+inline constexpr double min_final_peak_nm = 440.0;
+inline constexpr double max_final_peak_nm = 540.0;
+inline constexpr double min_current_ma = 1.0;
+inline constexpr double max_current_ma = 500.0;
+inline constexpr double reference_current_ma = 20.0;
+inline constexpr double reference_fwhm_nm = 13.59;
+inline constexpr double fwhm_slope_nm = 1.342;  // per unit of ln(I / 20)
+inline constexpr double reference_wavelength_nm = 447.53;
+// The width formula's source covers peaks up to about this wavelength.
+inline constexpr double long_wavelength_limit_nm = 520.0;
+
+// Q = ((L / 447.53) * (L / 447.53)) * (ln(I / 20) * 1.342 + 13.59), in exactly this order.
+double target_fwhm_nm(double final_peak_nm, double current_ma);
+
+class InGanBlueV1Model final : public SpectrumModel {
+ public:
+  // Takes the prepared template as it is; its invariants are the precondition.
+  explicit InGanBlueV1Model(PreparedTemplate prepared);
+
+  std::expected<SpectrumResult, SpectrumError> predict(
+      const SpectrumRequest& request) const override;
+
+  ModelMetadata metadata() const;
+  const PreparedTemplate& prepared_template() const { return template_; }
+
+ private:
+  PreparedTemplate template_;
+};
+
+nlohmann::ordered_json to_json(const ModelMetadata& metadata);
+std::expected<ModelMetadata, JsonError> model_metadata_from_json(
+    const spectrum_text::JsonValue& value);
+
+}  // namespace spectrum_core

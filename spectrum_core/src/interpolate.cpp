@@ -1,0 +1,33 @@
+#include "spectrum_core/interpolate.hpp"
+
+#include <cmath>
+#include <cstddef>
+
+namespace spectrum_core {
+
+std::optional<double> linear(std::span<const double> xs, std::span<const double> ys, double x) {
+  if (!std::isfinite(x)) return std::nullopt;
+  const std::size_t n = xs.size();
+  if (n < 2 || ys.size() != n) return std::nullopt;
+  if (x < xs[0] || x > xs[n - 1]) return std::nullopt;
+
+  // Bisection: a sample wavelength ends as lo, except the last one, which ends as hi.
+  std::size_t lo = 0;
+  std::size_t hi = n - 1;
+  while (hi - lo > 1) {
+    const std::size_t mid = (lo + hi) / 2;
+    if (x >= xs[mid]) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+
+  if (!std::isfinite(xs[lo]) || !std::isfinite(xs[hi]) || !std::isfinite(ys[lo]) ||
+      !std::isfinite(ys[hi]) || !(xs[hi] - xs[lo] > 0)) {
+    return std::nullopt;
+  }
+  return ((x - xs[lo]) * (ys[hi] - ys[lo])) / (xs[hi] - xs[lo]) + ys[lo];
+}
+
+}  // namespace spectrum_core
