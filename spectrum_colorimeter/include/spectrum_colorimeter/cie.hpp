@@ -1,0 +1,91 @@
+#pragma once
+// CIE 1931 tristimulus values and chromaticity of spectra on the standard grid (380 to 780 nm,
+// 1 nm, element i at 380 + i nm). The only place that knows the colour-matching functions.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <span>
+
+namespace spectrum_colorimeter {
+
+inline constexpr std::uint32_t kGridStartNm = 380;
+inline constexpr std::uint32_t kGridEndNm = 780;
+inline constexpr std::size_t kGridLength = kGridEndNm - kGridStartNm + 1;
+
+// Index of a grid wavelength (nm) and back.
+constexpr std::size_t grid_index(std::uint32_t wavelength_nm) {
+  return static_cast<std::size_t>(wavelength_nm - kGridStartNm);
+}
+constexpr std::uint32_t grid_wavelength_nm(std::size_t index) {
+  return kGridStartNm + static_cast<std::uint32_t>(index);
+}
+
+// 380, 381, ..., 780.
+inline constexpr std::array<std::uint32_t, kGridLength> kGridWavelengthsNm = [] {
+  std::array<std::uint32_t, kGridLength> nm{};
+  for (std::size_t i = 0; i < kGridLength; ++i) nm[i] = grid_wavelength_nm(i);
+  return nm;
+}();
+
+// One row of the 5 nm observer table.
+struct ObserverRow {
+  std::uint32_t wavelength_nm;
+  double x_bar;
+  double y_bar;
+  double z_bar;
+};
+
+inline constexpr std::uint32_t kObserverStepNm = 5;
+inline constexpr std::size_t kObserverRows = (kGridEndNm - kGridStartNm) / kObserverStepNm + 1;
+
+// The CIE 1931 2° standard colorimetric observer every 5 nm from 380 to 780 nm, in the rounded
+// edition this system is built on (not the CIE's current 1 nm table).
+std::span<const ObserverRow, kObserverRows> observer_table_5nm();
+
+// The colour-matching functions on the grid, interpolated linearly between the 5 nm rows.
+struct ColorMatching {
+  std::array<double, kGridLength> x_bar;
+  std::array<double, kGridLength> y_bar;
+  std::array<double, kGridLength> z_bar;
+};
+
+// Expanded afresh on every call; nothing is cached.
+ColorMatching observer_1nm();
+
+// Relative tristimulus values: plain sums over the grid, no step, no 683, no Y = 100 scaling.
+struct Xyz {
+  double X = 0;
+  double Y = 0;
+  double Z = 0;
+};
+
+// Chromaticity coordinates.
+struct Xy {
+  double x = 0;
+  double y = 0;
+};
+
+// Sums over the first min(size, 401) values, in ascending index: X = Σ values[k] × x̄[k], ...
+// Never fails; an empty input gives (0, 0, 0).
+Xyz compute_xyz(std::span<const double> values);
+
+// x = X / S, y = Y / S with S = X + Y + Z; absent unless S is greater than zero and finite.
+std::optional<Xy> chromaticity(const Xyz& xyz);
+
+struct ColorOfSpectrum {
+  Xyz xyz;
+  std::optional<Xy> xy;
+};
+
+// Tristimulus values and chromaticity of three spectra, in the order r, g, b.
+std::array<ColorOfSpectrum, 3> compute_rgb_xy(std::span<const double> r, std::span<const double> g,
+                                              std::span<const double> b);
+
+// [x, y]; an absent chromaticity is null.
+nlohmann::json to_json(const Xy& xy);
+nlohmann::json to_json(const std::optional<Xy>& xy);
+
+}  // namespace spectrum_colorimeter

@@ -1,0 +1,160 @@
+#include "spectrum_colorimeter/channels.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string_view>
+#include <utility>
+
+namespace spectrum_colorimeter {
+namespace {
+
+struct NamedInput {
+  std::string_view name;
+  std::span<const double> values;
+};
+
+std::optional<ColorimeterError> check_input(const NamedInput& input) {
+  if (input.values.size() != kGridLength) {
+    return wrong_length(input.name, kGridLength, input.values.size());
+  }
+  if (!std::ranges::all_of(input.values, [](double v) { return std::isfinite(v); })) {
+    return non_finite_values(input.name);
+  }
+  return std::nullopt;
+}
+
+bool outside_unit_range(std::span<const double> transmission) {
+  return std::ranges::any_of(transmission, [](double t) { return t < 0 || t > 1; });
+}
+
+// The channel divided by its largest value, or the fault when that is not positive.
+std::expected<std::vector<double>, ColorimeterError> peak_normalized(const NamedInput& channel) {
+  double maximum = -std::numeric_limits<double>::infinity();
+  for (const double v : channel.values) maximum = std::max(maximum, v);
+  if (!(maximum > 0)) return std::unexpected(no_positive_peak(channel.name, maximum));
+  return normalize(channel.values, maximum);
+}
+
+nlohmann::json optional_json(const auto& value) {
+  return value ? to_json(*value) : nlohmann::json(nullptr);
+}
+
+}  // namespace
+
+std::vector<double> normalize(std::span<const double> values, double max) {
+  std::vector<double> divided(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) divided[i] = values[i] / max;
+  return divided;
+}
+
+std::optional<Xy> xy_of(std::span<const double> spectrum) {
+  return chromaticity(compute_xyz(spectrum));
+}
+
+ChannelPoint received_point(std::string label, std::span<const double> spectrum,
+                            std::span<const double> cf) {
+  const std::size_t n = std::min(spectrum.size(), cf.size());
+  std::vector<double> received(n);
+  double maximum = -std::numeric_limits<double>::infinity();
+  double peak_nm = kGridStartNm;
+  for (std::size_t i = 0; i < n; ++i) {
+    received[i] = spectrum[i] * cf[i];
+    if (received[i] > maximum) {
+      maximum = received[i];
+      peak_nm = grid_wavelength_nm(i);
+    }
+  }
+  ChannelPoint point{std::move(label), std::move(received), std::isfinite(maximum) ? maximum : 0,
+                     peak_nm, std::nullopt};
+  point.xy = xy_of(point.spectrum);
+  return point;
+}
+
+std::expected<ChannelsReport, ColorimeterError> analyze_channels(
+    std::span<const double> blue, std::span<const double> green, std::span<const double> red,
+    std::span<const double> cf_r, std::span<const double> cf_g, std::span<const double> cf_b,
+    std::optional<std::span<const double>> white) {
+  const NamedInput inputs[] = {{"blue", blue}, {"green", green}, {"red", red},
+                               {"cf_r", cf_r}, {"cf_g", cf_g},   {"cf_b", cf_b}};
+  for (const NamedInput& input : inputs) {
+    if (auto fault = check_input(input)) return std::unexpected(std::move(*fault));
+  }
+  if (white) {
+    if (auto fault = check_input({"white", *white})) return std::unexpected(std::move(*fault));
+  }
+
+  ChannelsReport report;
+  const NamedInput filters[] = {{"CF_R", cf_r}, {"CF_G", cf_g}, {"CF_B", cf_b}};
+  for (const NamedInput& filter : filters) {
+    if (outside_unit_range(filter.values))
+      report.warnings.push_back(filter_range_warning(filter.name));
+  }
+
+  auto blue_n = peak_normalized(inputs[0]);
+  if (!blue_n) return std::unexpected(std::move(blue_n.error()));
+  auto green_n = peak_normalized(inputs[1]);
+  if (!green_n) return std::unexpected(std::move(green_n.error()));
+  auto red_n = peak_normalized(inputs[2]);
+  if (!red_n) return std::unexpected(std::move(red_n.error()));
+
+  report.b1 = received_point("B1", *blue_n, cf_b);
+  report.g1 = received_point("G1", *green_n, cf_g);
+  report.r1 = received_point("R1", *red_n, cf_r);
+
+  for (std::size_t i = grid_index(kRedBlueBandLoNm); i <= grid_index(kRedBlueBandHiNm); ++i) {
+    report.r_blue_peak_ratio = std::max(report.r_blue_peak_ratio, (*red_n)[i]);
+  }
+  report.quad_triggered = report.r_blue_peak_ratio > kQuadTriggerRatio;
+  if (report.quad_triggered) report.b2 = received_point("B2", *red_n, cf_b);
+
+  if (white) report.white_xy = xy_of(*white);
+
+  const auto& b = report.b1.xy;
+  const auto& g = report.g1.xy;
+  const auto& r = report.r1.xy;
+  if (b && g && r) {
+    // ½ |x_B (y_G − y_R) + x_G (y_R − y_B) + x_R (y_B − y_G)|: the triangle formula with the
+    // points taken in the order B, G, R.
+    const double tri_area = triangle_area({*b, *g, *r});
+    report.coverage_three = coverage_of_area(tri_area);
+    if (report.b2 && report.b2->xy) {
+      const std::array<Xy, 4> four = {*b, *g, *r, *report.b2->xy};
+      if (const auto quad_area = convex_hull_area(four)) {
+        report.quad_effect =
+            QuadEffect{tri_area, *quad_area, *quad_area > tri_area + kExpandTolerance};
+        report.coverage_four = coverage_of_area(*quad_area);
+      }
+    }
+  }
+  return report;
+}
+
+nlohmann::json to_json(const ChannelPoint& point) {
+  return {{"label", point.label},
+          {"peak_nm", point.peak_nm},
+          {"peak_value", point.peak_value},
+          {"spectrum", point.spectrum},
+          {"xy", to_json(point.xy)}};
+}
+
+nlohmann::json to_json(const QuadEffect& effect) {
+  return {
+      {"expands", effect.expands}, {"quad_area", effect.quad_area}, {"tri_area", effect.tri_area}};
+}
+
+nlohmann::json to_json(const ChannelsReport& report) {
+  return {{"b1", to_json(report.b1)},
+          {"b2", optional_json(report.b2)},
+          {"coverage_four", optional_json(report.coverage_four)},
+          {"coverage_three", optional_json(report.coverage_three)},
+          {"g1", to_json(report.g1)},
+          {"quad_effect", optional_json(report.quad_effect)},
+          {"quad_triggered", report.quad_triggered},
+          {"r1", to_json(report.r1)},
+          {"r_blue_peak_ratio", report.r_blue_peak_ratio},
+          {"warnings", report.warnings},
+          {"white_xy", to_json(report.white_xy)}};
+}
+
+}  // namespace spectrum_colorimeter

@@ -1,0 +1,62 @@
+#include "spectrum_colorimeter/cie.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace spectrum_colorimeter {
+
+ColorMatching observer_1nm() {
+  const auto table = observer_table_5nm();
+  ColorMatching cmf;
+  for (std::size_t k = 0; k < kGridLength; ++k) {
+    // Position between rows; at every multiple of 5 nm f = 0 and the row comes back unchanged,
+    // and at 780 nm j is clamped so the last row is never read past.
+    const double t = static_cast<double>(kGridWavelengthsNm[k] - kGridStartNm) / kObserverStepNm;
+    const auto i = static_cast<std::size_t>(std::floor(t));
+    assert(i < kObserverRows);
+    const std::size_t j = std::min(i, kObserverRows - 2) + 1;
+    const double f = t - static_cast<double>(i);
+    cmf.x_bar[k] = table[i].x_bar * (1 - f) + table[j].x_bar * f;
+    cmf.y_bar[k] = table[i].y_bar * (1 - f) + table[j].y_bar * f;
+    cmf.z_bar[k] = table[i].z_bar * (1 - f) + table[j].z_bar * f;
+  }
+  return cmf;
+}
+
+Xyz compute_xyz(std::span<const double> values) {
+  const ColorMatching cmf = observer_1nm();
+  const std::size_t n = std::min(values.size(), kGridLength);
+  Xyz xyz;
+  for (std::size_t k = 0; k < n; ++k) {
+    xyz.X += values[k] * cmf.x_bar[k];
+    xyz.Y += values[k] * cmf.y_bar[k];
+    xyz.Z += values[k] * cmf.z_bar[k];
+  }
+  return xyz;
+}
+
+std::optional<Xy> chromaticity(const Xyz& xyz) {
+  const double s = xyz.X + xyz.Y + xyz.Z;
+  if (!(s > 0) || !std::isfinite(s)) return std::nullopt;
+  return Xy{xyz.X / s, xyz.Y / s};
+}
+
+std::array<ColorOfSpectrum, 3> compute_rgb_xy(std::span<const double> r, std::span<const double> g,
+                                              std::span<const double> b) {
+  std::array<ColorOfSpectrum, 3> colors;
+  const std::span<const double> spectra[] = {r, g, b};
+  for (std::size_t i = 0; i < 3; ++i) {
+    colors[i].xyz = compute_xyz(spectra[i]);
+    colors[i].xy = chromaticity(colors[i].xyz);
+  }
+  return colors;
+}
+
+nlohmann::json to_json(const Xy& xy) { return nlohmann::json::array({xy.x, xy.y}); }
+
+nlohmann::json to_json(const std::optional<Xy>& xy) {
+  return xy ? to_json(*xy) : nlohmann::json(nullptr);
+}
+
+}  // namespace spectrum_colorimeter
