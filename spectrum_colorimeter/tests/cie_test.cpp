@@ -60,6 +60,14 @@ TEST(ComputeXyz, MonochromaticStimuliPickOneRowOfTheTable) {
   EXPECT_EQ(at555.Y, 1.0);
   EXPECT_EQ(at555.Z, 0.00575);
 
+  // Every row: the stimulus lands on the locus point of that row of the table.
+  for (const ObserverRow& row : observer_table_5nm()) {
+    const Xyz xyz = compute_xyz(delta_at(row.wavelength_nm));
+    EXPECT_EQ(xyz.X, row.x_bar) << row.wavelength_nm;
+    EXPECT_EQ(xyz.Y, row.y_bar) << row.wavelength_nm;
+    EXPECT_EQ(xyz.Z, row.z_bar) << row.wavelength_nm;
+  }
+
   const Xyz at383 = compute_xyz(delta_at(383));
   EXPECT_EQ(at383.X, 0.001368 * 0.4 + 0.002184 * 0.6);
 
