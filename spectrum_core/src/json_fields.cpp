@@ -59,11 +59,17 @@ std::expected<std::size_t, std::string> read_variant(
   index = 0;
   for (const std::string_view spelling : spellings) {
     if (index > 0) expected += spellings.size() == 2 ? " or " : ", ";
-    expected += "`" + std::string(spelling) + "`";
+    expected += '`';
+    expected += spelling;
+    expected += '`';
     ++index;
   }
-  return std::unexpected("unknown variant `" + *text + "`, expected " + expected +
-                         spectrum_text::at(value.end));
+  std::string message = "unknown variant `";
+  message += *text;
+  message += "`, expected ";
+  message += expected;
+  message += spectrum_text::at(value.end);
+  return std::unexpected(std::move(message));
 }
 
 }  // namespace spectrum_core
