@@ -174,7 +174,9 @@ Json to_json(const StudioReport& report) {
               {"white_xy", report.white_xy},
               {"target", to_json(report.target)},
               {"target_hit", report.target_hit},
-              {"optimize", to_json(report.optimize)}};
+              {"optimize", to_json(report.optimize)},
+              {"channels", spectrum_colorimeter::to_json(report.channels)},
+              {"check", spectrum_checker::to_json(report.check)}};
 }
 
 std::string error_json(std::string_view message) {

@@ -55,13 +55,12 @@ std::expected<OptimizeResult, LumoraError> optimize(const std::array<Tristimulus
   }
   const auto w = solve_3x3(m, t);
   if (!w) {
-    return std::unexpected(
-        OptimizeError{"通道三刺激值矩阵奇异（通道光谱线性相关），无法求解占比"});
+    return std::unexpected(OptimizeError{"通道三刺激值矩阵奇异（通道光谱线性相关），无法求解占比"});
   }
   if ((*w)[0] < 0 || (*w)[1] < 0 || (*w)[2] < 0) {
-    return std::unexpected(OptimizeError{"无可行解：目标白点 (" + fixed(tx, 3) + ", " +
-                                         fixed(ty, 3) + ") 在 B/G/R 三色点构成的三角形外（权重 w = " +
-                                         bracketed_list(*w) + "）。"});
+    return std::unexpected(
+        OptimizeError{"无可行解：目标白点 (" + fixed(tx, 3) + ", " + fixed(ty, 3) +
+                      ") 在 B/G/R 三色点构成的三角形外（权重 w = " + bracketed_list(*w) + "）。"});
   }
   const double sum = (*w)[0] + (*w)[1] + (*w)[2];
   Shares s = {(*w)[0] / sum, (*w)[1] / sum, (*w)[2] / sum};
@@ -92,9 +91,9 @@ std::expected<OptimizeResult, LumoraError> optimize(const std::array<Tristimulus
     evals += 3;
     if (within(xy, target)) return OptimizeResult{"newton_polish", s, xy.x, xy.y, evals};
     if (evals >= evaluation_budget) {
-      return std::unexpected(OptimizeError{
-          "寻优在 " + std::to_string(evaluation_budget) + " 次评估内未命中目标区域（最后 xy = (" +
-          fixed(xy.x, 4) + ", " + fixed(xy.y, 4) + ")）。"});
+      return std::unexpected(OptimizeError{"寻优在 " + std::to_string(evaluation_budget) +
+                                           " 次评估内未命中目标区域（最后 xy = (" + fixed(xy.x, 4) +
+                                           ", " + fixed(xy.y, 4) + ")）。"});
     }
   }
 }

@@ -1,9 +1,204 @@
 #include "spectrum_lumora/pipeline.hpp"
 
-namespace spectrum_lumora {
+#include <cmath>
+#include <span>
+#include <utility>
 
-std::expected<StudioReport, LumoraError> run(const StudioInput&) {
-  return std::unexpected(InvalidInputError{"白光合成流水线尚未接入。"});
+#include "spectrum_checker/checks.hpp"
+#include "spectrum_colorimeter/channels.hpp"
+#include "spectrum_colorimeter/cie.hpp"
+#include "spectrum_lumora/assets.hpp"
+#include "spectrum_synthesizer/synth.hpp"
+#include "spectrum_text/format.hpp"
+#include "spectrum_text/json_write.hpp"
+
+namespace spectrum_lumora {
+namespace {
+
+using spectrum_text::shortest;
+
+constexpr std::size_t grid_size = spectrum_colorimeter::kGridLength;
+constexpr double default_current_ma = 20;
+
+std::expected<std::vector<double>, LumoraError> normalized(std::span<const double> values) {
+  auto result = spectrum_synthesizer::max_normalize(values);
+  if (!result) return std::unexpected(SynthesisFailure{result.error()});
+  return std::move(result->values);
+}
+
+// The request's replacement when present, else the built-in asset's intensities.
+using BuiltinAsset = std::expected<SpectrumAsset, LumoraError> (*)();
+std::expected<std::vector<double>, LumoraError> asset_or_override(
+    const std::optional<std::vector<double>>& replacement, const char* label,
+    BuiltinAsset builtin) {
+  if (replacement) return checked_401(label, *replacement);
+  auto asset = builtin();
+  if (!asset) return std::unexpected(asset.error());
+  return std::move(asset->intensities);
+}
+
+std::optional<Chromaticity> chromaticity_of(std::span<const double> spectrum) {
+  const auto xyz = spectrum_colorimeter::compute_xyz(spectrum);
+  const double sum = xyz.X + xyz.Y + xyz.Z;
+  if (!(std::isfinite(sum) && sum > 0)) return std::nullopt;
+  return Chromaticity{xyz.X / sum, xyz.Y / sum};
+}
+
+Tristimulus tristimulus_of(std::span<const double> spectrum) {
+  const auto xyz = spectrum_colorimeter::compute_xyz(spectrum);
+  return {xyz.X, xyz.Y, xyz.Z};
+}
+
+bool within(double x, double y, const TargetWhitePoint& target) {
+  return std::fabs(x - target.x) <= target.tolerance && std::fabs(y - target.y) <= target.tolerance;
+}
+
+}  // namespace
+
+std::expected<std::vector<double>, LumoraError> checked_401(std::string_view label,
+                                                            std::span<const double> values) {
+  if (values.size() != grid_size) {
+    return std::unexpected(InvalidInputError{std::string(label) + " 长度必须为 " +
+                                             std::to_string(grid_size) + "，实际 " +
+                                             std::to_string(values.size()) + "。"});
+  }
+  for (const double value : values) {
+    if (!std::isfinite(value)) {
+      return std::unexpected(InvalidInputError{std::string(label) + " 含非有限值（NaN/Inf）。"});
+    }
+  }
+  return std::vector<double>(values.begin(), values.end());
+}
+
+std::expected<std::vector<double>, LumoraError> synthesize_white(std::span<const double> blue,
+                                                                 std::span<const double> green,
+                                                                 std::span<const double> red,
+                                                                 const Shares& shares) {
+  std::vector<spectrum_synthesizer::Spectrum> spectra;
+  spectra.reserve(3);
+  for (const auto channel : {blue, green, red}) {
+    auto spectrum = spectrum_synthesizer::Spectrum::from_values({channel.begin(), channel.end()});
+    if (!spectrum) return std::unexpected(SynthesisFailure{spectrum.error()});
+    spectra.push_back(std::move(*spectrum));
+  }
+  const spectrum_synthesizer::Coefficients weights{shares[0], shares[1], shares[2], 0, 0, 0};
+  auto mixed = spectrum_synthesizer::synthesize(spectra, weights);
+  if (!mixed) return std::unexpected(SynthesisFailure{mixed.error()});
+  return std::move(mixed->normalized);
+}
+
+spectrum_checker::JudgeConfig standard_judge_config() { return spectrum_checker::JudgeConfig{}; }
+
+std::expected<spectrum_checker::Report, LumoraError> judge_white(std::span<const double> white) {
+  nlohmann::json wavelengths = nlohmann::json::array();
+  for (std::size_t i = 0; i < grid_size; ++i) {
+    wavelengths.push_back(spectrum_colorimeter::grid_wavelength_nm(i));
+  }
+  // Keys of this small document are spectrum, wavelengths: sorted order is the order wanted.
+  const nlohmann::json document = {{"spectrum", std::vector<double>(white.begin(), white.end())},
+                                   {"wavelengths", std::move(wavelengths)}};
+  auto report = spectrum_checker::judge_text(
+      spectrum_text::write_json(document, spectrum_text::JsonStyle::Compact),
+      standard_judge_config());
+  if (!report) return std::unexpected(CheckerFailure{report.error()});
+  return std::move(*report);
+}
+
+std::expected<StudioReport, LumoraError> run(const StudioInput& input) {
+  const double current = input.current_ma.value_or(default_current_ma);
+
+  auto blue = generate_ingan(input.blue_peak_nm, current);
+  if (!blue) return std::unexpected(blue.error());
+  auto green = generate_ingan(input.green_peak_nm, current);
+  if (!green) return std::unexpected(green.error());
+
+  auto blue_n = normalized(blue->intensities);
+  if (!blue_n) return std::unexpected(blue_n.error());
+  auto green_n = normalized(green->intensities);
+  if (!green_n) return std::unexpected(green_n.error());
+  auto red = asset_or_override(input.overrides.red, "红通道谱", builtin_red);
+  if (!red) return std::unexpected(red.error());
+  auto red_n = normalized(*red);
+  if (!red_n) return std::unexpected(red_n.error());
+
+  const std::array<Tristimulus, 3> channel_xyz = {tristimulus_of(*blue_n), tristimulus_of(*green_n),
+                                                  tristimulus_of(*red_n)};
+
+  Shares shares{};
+  std::string method;
+  std::uint32_t evals = 0;
+  if (const auto* manual = std::get_if<ManualMode>(&input.mode)) {
+    const auto& [a, b, c] = manual->ratio;
+    for (const double share : manual->ratio) {
+      if (!std::isfinite(share) || share < 0) {
+        return std::unexpected(InvalidInputError{
+            "手动占比必须有限且非负，实际 " + spectrum_text::bracketed_list(manual->ratio) + "。"});
+      }
+    }
+    const double sum = (a + b) + c;
+    if (!(sum > 0)) return std::unexpected(InvalidInputError{"手动占比不能全为 0。"});
+    shares = {a / sum, b / sum, c / sum};
+    method = "manual";
+  } else {
+    const EvaluateWhite evaluate = [&](const Shares& trial) {
+      constexpr Chromaticity unknown{NAN, NAN};
+      auto white = synthesize_white(*blue_n, *green_n, *red_n, trial);
+      if (!white) return unknown;
+      return chromaticity_of(*white).value_or(unknown);
+    };
+    auto solved = optimize(channel_xyz, input.target, evaluate);
+    if (!solved) return std::unexpected(solved.error());
+    shares = solved->shares;
+    method = std::move(solved->method);
+    evals = solved->evals;
+  }
+
+  auto white = synthesize_white(*blue_n, *green_n, *red_n, shares);
+  if (!white) return std::unexpected(white.error());
+  const auto white_xy = chromaticity_of(*white);
+  if (!white_xy) return std::unexpected(OptimizeError{"白光光谱 X+Y+Z=0，无法计算色点"});
+
+  const bool automatic = std::holds_alternative<AutoMode>(input.mode);
+  const TargetWhitePoint& target = input.target;
+  const bool target_hit = within(white_xy->x, white_xy->y, target);
+  if (automatic && !target_hit) {
+    return std::unexpected(OptimizeError{"白光 xy = (" + spectrum_text::fixed(white_xy->x, 4) +
+                                         ", " + spectrum_text::fixed(white_xy->y, 4) +
+                                         ") 未落入目标区域 (" + shortest(target.x) + "±" +
+                                         shortest(target.tolerance) + ", " + shortest(target.y) +
+                                         "±" + shortest(target.tolerance) + ")。"});
+  }
+
+  auto cf_r = asset_or_override(input.overrides.cf_r, "CF_R", builtin_cf_r);
+  if (!cf_r) return std::unexpected(cf_r.error());
+  auto cf_g = asset_or_override(input.overrides.cf_g, "CF_G", builtin_cf_g);
+  if (!cf_g) return std::unexpected(cf_g.error());
+  auto cf_b = asset_or_override(input.overrides.cf_b, "CF_B", builtin_cf_b);
+  if (!cf_b) return std::unexpected(cf_b.error());
+
+  auto channels = spectrum_colorimeter::analyze_channels(*blue_n, *green_n, *red_n, *cf_r, *cf_g,
+                                                         *cf_b, std::span<const double>(*white));
+  if (!channels) return std::unexpected(ColorimeterFailure{channels.error()});
+
+  auto check = judge_white(*white);
+  if (!check) return std::unexpected(check.error());
+
+  StudioReport report;
+  report.mode = automatic ? "自动寻优" : "手动占比";
+  report.blue = std::move(*blue);
+  report.green = std::move(*green);
+  report.red_normalized = std::move(*red_n);
+  report.blue_normalized = std::move(*blue_n);
+  report.green_normalized = std::move(*green_n);
+  report.shares = shares;
+  report.white_spectrum = std::move(*white);
+  report.white_xy = {white_xy->x, white_xy->y};
+  report.target = target;
+  report.target_hit = target_hit;
+  report.optimize = {shares, white_xy->x, white_xy->y, evals, std::move(method)};
+  report.channels = std::move(*channels);
+  report.check = std::move(*check);
+  return report;
 }
 
 }  // namespace spectrum_lumora

@@ -78,8 +78,8 @@ TEST(ParseStudioInput, MalformedRequestsNameTheFault) {
   for (const auto& c : cases) {
     const auto input = parse_studio_input(c.text);
     ASSERT_FALSE(input) << c.text;
-    EXPECT_NE(input.error().find(c.fragment), std::string::npos) << c.text << " -> "
-                                                                  << input.error();
+    EXPECT_NE(input.error().find(c.fragment), std::string::npos)
+        << c.text << " -> " << input.error();
     EXPECT_NE(input.error().find(" at line "), std::string::npos) << input.error();
   }
 }

@@ -9,7 +9,8 @@ namespace {
 
 // Tristimulus values of peak-normalised blue, green and red channels, roughly as an InGaN + KSF
 // backlight has them.
-const std::array<Tristimulus, 3> channels = {{{14.0, 3.0, 80.0}, {6.0, 30.0, 3.0}, {12.0, 5.0, 0.0}}};
+const std::array<Tristimulus, 3> channels = {
+    {{14.0, 3.0, 80.0}, {6.0, 30.0, 3.0}, {12.0, 5.0, 0.0}}};
 
 Chromaticity linear_mix(const Shares& s) {
   double xyz[3];
@@ -70,7 +71,9 @@ TEST(Optimize, TargetChecksAndInfeasibleTargets) {
       {{0.3, 0, 0.005}, true, "目标白点 xy 非法（需 y>0 且 x+y<1）"},
       {{0, 0.3, 0.005}, true, "目标白点 xy 非法（需 y>0 且 x+y<1）"},
       {{NAN, 0.3, 0.005}, true, "目标白点 xy 非法（需 y>0 且 x+y<1）"},
-      {{0.08, 0.85, 0.005}, false, "无可行解：目标白点 (0.080, 0.850) 在 B/G/R 三色点构成的三角形外（权重 w = ["},
+      {{0.08, 0.85, 0.005},
+       false,
+       "无可行解：目标白点 (0.080, 0.850) 在 B/G/R 三色点构成的三角形外（权重 w = ["},
   };
   for (const auto& c : cases) {
     const auto result = optimize(channels, c.target, linear_mix);
@@ -134,8 +137,9 @@ TEST(Optimize, ZeroToleranceRunsOutTheBudget) {
 }
 
 TEST(Optimize, FailingEvaluationsExhaustTheBudget) {
-  const auto result =
-      optimize(channels, {0.27, 0.26, 0.005}, [](const Shares&) { return Chromaticity{NAN, NAN}; });
+  const auto result = optimize(channels, {0.27, 0.26, 0.005}, [](const Shares&) {
+    return Chromaticity{NAN, NAN};
+  });
   ASSERT_FALSE(result);
   EXPECT_EQ(message_of(result), "寻优在 50 次评估内未命中目标区域（最后 xy = (NaN, NaN)）。");
 }

@@ -2,10 +2,9 @@
 // The JSON interface of the command line: one request text in, one response document out.
 
 #include <expected>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "spectrum_lumora/pipeline.hpp"
 

@@ -5,13 +5,30 @@
 #include <string>
 #include <variant>
 
+#include "spectrum_checker/error.hpp"
+#include "spectrum_colorimeter/error.hpp"
+#include "spectrum_core/error.hpp"
+#include "spectrum_synthesizer/error.hpp"
+
 namespace spectrum_lumora {
 
 struct AssetError {
   std::string message;
 };
+struct GenerationError {
+  spectrum_core::SpectrumError error;
+};
 struct BaselineError {
   std::string message;
+};
+struct SynthesisFailure {
+  spectrum_synthesizer::SynthesisError error;
+};
+struct ColorimeterFailure {
+  spectrum_colorimeter::ColorimeterError error;
+};
+struct CheckerFailure {
+  spectrum_checker::CheckerError error;
 };
 struct OptimizeError {
   std::string message;
@@ -20,7 +37,9 @@ struct InvalidInputError {
   std::string message;
 };
 
-using LumoraError = std::variant<AssetError, BaselineError, OptimizeError, InvalidInputError>;
+using LumoraError =
+    std::variant<AssetError, GenerationError, BaselineError, SynthesisFailure, ColorimeterFailure,
+                 CheckerFailure, OptimizeError, InvalidInputError>;
 
 // Display text with the variant's prefix ("输入非法: ..."), as the window shows it.
 std::string to_string(const LumoraError& error);

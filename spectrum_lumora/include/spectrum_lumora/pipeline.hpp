@@ -7,10 +7,14 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
+#include "spectrum_checker/checks.hpp"
+#include "spectrum_colorimeter/channels.hpp"
 #include "spectrum_lumora/error.hpp"
 #include "spectrum_lumora/generate.hpp"
 #include "spectrum_lumora/optimize.hpp"
@@ -61,9 +65,27 @@ struct StudioReport {
   TargetWhitePoint target;
   bool target_hit = false;
   OptimizeSummary optimize;
+  spectrum_colorimeter::ChannelsReport channels;
+  spectrum_checker::Report check;
 };
 
 // Pure and re-entrant: reads no file, keeps no state.
 std::expected<StudioReport, LumoraError> run(const StudioInput& input);
+
+// A copy of a replacement spectrum, which must hold 401 finite values.
+std::expected<std::vector<double>, LumoraError> checked_401(std::string_view label,
+                                                            std::span<const double> values);
+
+// The peak-normalised channels mixed by the shares, divided by the mix's maximum.
+std::expected<std::vector<double>, LumoraError> synthesize_white(std::span<const double> blue,
+                                                                 std::span<const double> green,
+                                                                 std::span<const double> red,
+                                                                 const Shares& shares);
+
+// The judgement settings of every run; the request cannot change them.
+spectrum_checker::JudgeConfig standard_judge_config();
+
+// Hands the white to the checker as its JSON document and judges it.
+std::expected<spectrum_checker::Report, LumoraError> judge_white(std::span<const double> white);
 
 }  // namespace spectrum_lumora

@@ -1,0 +1,52 @@
+#include "spectrum_lumora/generate.hpp"
+
+#include "spectrum_core/model.hpp"
+#include "spectrum_core/template.hpp"
+#include "spectrum_io/baseline.hpp"
+
+namespace spectrum_lumora {
+namespace {
+
+spectrum_core::SpectrumRequest channel_request(double peak_nm, double current_ma) {
+  spectrum_core::SpectrumRequest request;
+  request.final_peak_nm = peak_nm;
+  request.current_ma = current_ma;
+  request.sampling = {spectrum_core::standard_grid_start_nm, spectrum_core::standard_grid_end_nm,
+                      spectrum_core::standard_grid_step_nm};
+  request.operating_mode = spectrum_core::OperatingMode::Transient;
+  request.normalization = spectrum_core::Normalization::Peak;
+  return request;
+}
+
+}  // namespace
+
+std::expected<GeneratedChannel, LumoraError> generate_ingan(double peak_nm, double current_ma) {
+  auto baseline =
+      spectrum_io::BaselineSpectrum::from_json_str(spectrum_io::builtin_baseline_json());
+  if (!baseline) return std::unexpected(BaselineError{spectrum_io::to_string(baseline.error())});
+  if (auto valid = baseline->validate(); !valid) {
+    return std::unexpected(BaselineError{spectrum_io::to_string(valid.error())});
+  }
+  auto prepared = spectrum_core::PreparedTemplate::prepare(baseline->to_template_data());
+  if (!prepared) return std::unexpected(GenerationError{prepared.error()});
+  const spectrum_core::InGanBlueV1Model model(std::move(*prepared));
+  const spectrum_core::SpectrumModel& interface = model;
+  auto result = interface.predict(channel_request(peak_nm, current_ma));
+  if (!result) return std::unexpected(GenerationError{result.error()});
+
+  GeneratedChannel channel{peak_nm, current_ma, {}, {}};
+  channel.intensities.reserve(result->points.size());
+  for (const auto& point : result->points) channel.intensities.push_back(point.relative_intensity);
+  if (channel.intensities.size() != spectrum_core::standard_grid_size) {
+    return std::unexpected(InvalidInputError{
+        "生成光谱点数必须为 " + std::to_string(spectrum_core::standard_grid_size) + "，实际 " +
+        std::to_string(channel.intensities.size())});
+  }
+  for (const auto& warning : result->warnings) {
+    channel.warnings.push_back("[" + std::string(spectrum_core::name(warning.code)) + "] " +
+                               warning.message);
+  }
+  return channel;
+}
+
+}  // namespace spectrum_lumora
