@@ -1,0 +1,107 @@
+#include "spectrum_lumora/assets.hpp"
+
+#include <cmath>
+#include <cstddef>
+#include <optional>
+#include <utility>
+
+#include "spectrum_core/types.hpp"
+#include "spectrum_text/format.hpp"
+#include "spectrum_text/json_read.hpp"
+
+namespace spectrum_lumora {
+
+// The documents of data/, compiled in by lumora_embed_text.
+extern const std::string_view builtin_red_text;
+extern const std::string_view builtin_cf_r_text;
+extern const std::string_view builtin_cf_g_text;
+extern const std::string_view builtin_cf_b_text;
+
+namespace {
+
+using spectrum_core::standard_grid_size;
+using spectrum_core::standard_grid_start_nm;
+using spectrum_text::JsonValue;
+
+// Fields are read in document order (a wrongly typed value is reported where it stands); absent
+// ones are reported afterwards in declaration order, at the end of the object.
+std::expected<SpectrumAsset, std::string> read_asset(std::string_view text) {
+  auto root = spectrum_text::parse_json(text);
+  if (!root) return std::unexpected(root.error());
+  auto object = spectrum_text::read_object(*root, "struct SpectrumAsset");
+  if (!object) return std::unexpected(object.error());
+
+  std::optional<std::string> name;
+  std::optional<std::string> description;
+  std::optional<std::vector<double>> wavelengths;
+  std::optional<std::vector<double>> intensities;
+  for (const auto& [key, value] : **object) {
+    if (key == "name" || key == "description") {
+      auto read = spectrum_text::read_string(value);
+      if (!read) return std::unexpected(read.error());
+      (key == "name" ? name : description) = std::move(*read);
+    } else if (key == "wavelengths" || key == "intensities") {
+      auto read = spectrum_text::read_double_list(value);
+      if (!read) return std::unexpected(read.error());
+      (key == "wavelengths" ? wavelengths : intensities) = std::move(*read);
+    }
+  }
+  if (!name) return std::unexpected(spectrum_text::missing_field("name", *root));
+  if (!description) return std::unexpected(spectrum_text::missing_field("description", *root));
+  if (!wavelengths) return std::unexpected(spectrum_text::missing_field("wavelengths", *root));
+  if (!intensities) return std::unexpected(spectrum_text::missing_field("intensities", *root));
+  return SpectrumAsset{std::move(*name), std::move(*description), std::move(*wavelengths),
+                       std::move(*intensities)};
+}
+
+// The first fault of an asset against the standard grid, as the detail of its message.
+std::optional<std::string> grid_fault(const SpectrumAsset& asset) {
+  if (asset.wavelengths.size() != standard_grid_size ||
+      asset.intensities.size() != standard_grid_size) {
+    return "波长/强度点数必须为 " + std::to_string(standard_grid_size) + "，实际 " +
+           std::to_string(asset.wavelengths.size()) + "/" +
+           std::to_string(asset.intensities.size());
+  }
+  for (std::size_t i = 0; i < standard_grid_size; ++i) {
+    if (asset.wavelengths[i] != standard_grid_start_nm + static_cast<double>(i)) {
+      return "波长网格必须是 380..=780 步长 1，第 " + std::to_string(i) + " 点为 " +
+             spectrum_text::shortest(asset.wavelengths[i]);
+    }
+  }
+  for (double value : asset.intensities) {
+    if (!std::isfinite(value)) return "强度数组含非有限值（NaN/Inf）";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::expected<SpectrumAsset, LumoraError> SpectrumAsset::parse(std::string_view text,
+                                                               std::string_view label) {
+  auto asset = read_asset(text);
+  if (!asset) {
+    return std::unexpected(AssetError{std::string(label) + " JSON 解析失败: " + asset.error()});
+  }
+  if (auto fault = grid_fault(*asset)) {
+    return std::unexpected(AssetError{std::string(label) + ": " + *fault});
+  }
+  return std::move(*asset);
+}
+
+std::expected<SpectrumAsset, LumoraError> builtin_red() {
+  return SpectrumAsset::parse(builtin_red_text, "KSF红通道谱");
+}
+
+std::expected<SpectrumAsset, LumoraError> builtin_cf_r() {
+  return SpectrumAsset::parse(builtin_cf_r_text, "CF_R");
+}
+
+std::expected<SpectrumAsset, LumoraError> builtin_cf_g() {
+  return SpectrumAsset::parse(builtin_cf_g_text, "CF_G");
+}
+
+std::expected<SpectrumAsset, LumoraError> builtin_cf_b() {
+  return SpectrumAsset::parse(builtin_cf_b_text, "CF_B");
+}
+
+}  // namespace spectrum_lumora
