@@ -14,7 +14,8 @@ Outcome run_pipeline(const spectrum_lumora::StudioInput& input) {
   return Outcome(std::in_place_index<0>, std::move(*report));
 }
 
-void start_worker(ComputeFn compute, spectrum_lumora::StudioInput input, Sender<ComputeMsg> sender) {
+void start_worker(ComputeFn compute, spectrum_lumora::StudioInput input,
+                  Sender<ComputeMsg> sender) {
   try {
     std::thread([compute = std::move(compute), input = std::move(input),
                  sender = std::move(sender)]() mutable {

@@ -1,0 +1,80 @@
+#pragma once
+// The state of the desktop application and its frame: inputs, the debounced background
+// computation and the last outcome. Widgets bind to these fields directly; nothing is mirrored.
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/channel.hpp"
+#include "app/compute.hpp"
+#include "spectrum_lumora/pipeline.hpp"
+
+namespace lumora::app {
+
+using Clock = std::chrono::steady_clock;
+
+// Inputs left alone this long start a computation.
+inline constexpr std::chrono::seconds debounce_delay{1};
+// Tolerance of the target white point; the panel offers no field for it.
+inline constexpr double target_tolerance = 0.005;
+
+// When the event loop should draw the next frame.
+struct FrameRequest {
+  enum class Kind {
+    on_input,  // only when an input event arrives
+    at_once,   // immediately (a computation is running and its channel must be polled)
+    at,        // at `deadline` at the latest (a pending change must start its computation)
+  };
+  Kind kind = Kind::on_input;
+  Clock::time_point deadline{};
+};
+
+struct LumoraApp {
+  double blue_peak_nm = 460.0;
+  double green_peak_nm = 530.0;
+  double current_ma = 20.0;
+  double target_x = 0.27;
+  double target_y = 0.26;
+  std::array<double, 3> shares{1.0, 1.0, 1.0};  // manual ratio B : G : R
+  bool manual_mode = false;
+  spectrum_lumora::AssetOverrides overrides;
+  bool show_channel_overlay = false;
+  std::optional<std::string> status_message;
+  // The last input change not computed yet.
+  std::optional<Clock::time_point> pending_since;
+  bool computing = false;
+  std::optional<Receiver<ComputeMsg>> compute_rx;
+  std::optional<Outcome> result;
+
+  // Not state but wiring: what a worker runs (the pipeline; tests substitute their own) and how
+  // a finished worker wakes the event loop (empty: nothing to wake).
+  ComputeFn compute = run_pipeline;
+  std::function<void()> wake;
+
+  // The initial state (`new`): the last edit dated two seconds back, so the first frame starts
+  // the first computation at once.
+  static LumoraApp create(Clock::time_point now);
+
+  // The request the current inputs describe.
+  spectrum_lumora::StudioInput studio_input() const;
+
+  // Takes the running computation's outcome if it has arrived, without waiting.
+  void poll();
+  // Starts a computation when none runs and the last change is at least a second old.
+  void maybe_start_compute(Clock::time_point now);
+  // What the loop must do after a frame drawn at `now`.
+  FrameRequest frame_request(Clock::time_point now) const;
+
+  // One frame in the current Dear ImGui context: poll, start, draw both panels.
+  FrameRequest update(Clock::time_point now);
+
+  // Asks for a file name and writes the last report there; reports through status_message.
+  void export_report();
+  // The same without the dialog.
+  void export_report_to(const std::string& path);
+};
+
+}  // namespace lumora::app

@@ -1,0 +1,95 @@
+#include "app/export.hpp"
+
+#include <string>
+
+#include "app/app.hpp"
+#include "app/file_dialog.hpp"
+#include "spectrum_colorimeter/cie.hpp"
+#include "spectrum_text/json_write.hpp"
+#include "text_file.hpp"
+
+namespace lumora::app {
+namespace {
+
+nlohmann::json xy_or_null(const std::optional<spectrum_colorimeter::Xy>& xy) {
+  if (!xy) return nullptr;
+  return nlohmann::json::array({xy->x, xy->y});
+}
+
+}  // namespace
+
+nlohmann::json build_export_json(const spectrum_lumora::StudioReport& report) {
+  const auto& channels = report.channels;
+  nlohmann::json doc = nlohmann::json::object();
+
+  doc["channels"] = {
+      {"B1", xy_or_null(channels.b1.xy)},
+      {"B2", channels.b2 ? xy_or_null(channels.b2->xy) : nlohmann::json(nullptr)},
+      {"G1", xy_or_null(channels.g1.xy)},
+      {"R1", xy_or_null(channels.r1.xy)},
+      {"quad_triggered", channels.quad_triggered},
+      {"r_blue_peak_ratio", channels.r_blue_peak_ratio},
+  };
+
+  nlohmann::json checks = nlohmann::json::array();
+  for (const auto& item : report.check.checks) {
+    checks.push_back({{"id", item.id},
+                      {"passed", item.passed},
+                      {"summary", item.summary},
+                      {"title", item.title}});
+  }
+  doc["checks"] = std::move(checks);
+
+  auto percent = [](const std::optional<spectrum_colorimeter::CoveragePair>& pair,
+                    bool ntsc) -> nlohmann::json {
+    if (!pair) return nullptr;
+    return ntsc ? pair->ntsc.coverage_percent : pair->bt2020.coverage_percent;
+  };
+  doc["coverage"] = {
+      {"bt2020_four_percent", percent(channels.coverage_four, false)},
+      {"bt2020_three_percent", percent(channels.coverage_three, false)},
+      {"ntsc_four_percent", percent(channels.coverage_four, true)},
+      {"ntsc_three_percent", percent(channels.coverage_three, true)},
+  };
+
+  doc["mode"] = report.mode;
+  doc["shares"] = {{"B", report.shares[0]}, {"G", report.shares[1]}, {"R", report.shares[2]}};
+  doc["target_hit"] = report.target_hit;
+
+  nlohmann::json wavelengths = nlohmann::json::array();
+  for (std::size_t i = 0; i < spectrum_colorimeter::kGridLength; ++i) {
+    wavelengths.push_back(spectrum_colorimeter::grid_wavelength_nm(i));  // integers, no fraction
+  }
+  doc["wavelengths"] = std::move(wavelengths);
+  doc["white_spectrum"] = report.white_spectrum;
+  doc["white_xy"] = nlohmann::json::array({report.white_xy[0], report.white_xy[1]});
+  return doc;
+}
+
+void LumoraApp::export_report() {
+  if (!result || result->index() != 0) {
+    status_message = "当前无有效结果可导出。";
+    return;
+  }
+  const std::optional<std::string> path =
+      save_file_dialog("JSON", "json", export_default_file_name);
+  if (!path) return;
+  export_report_to(*path);
+}
+
+void LumoraApp::export_report_to(const std::string& path) {
+  if (!result || result->index() != 0) {
+    status_message = "当前无有效结果可导出。";
+    return;
+  }
+  const auto& report = std::get<0>(*result);
+  const std::string text =
+      spectrum_text::write_json(build_export_json(report), spectrum_text::JsonStyle::Indented);
+  if (auto written = write_file_atomically(path, text); !written) {
+    status_message = "导出失败：" + written.error();
+    return;
+  }
+  status_message = "已导出：" + path;
+}
+
+}  // namespace lumora::app

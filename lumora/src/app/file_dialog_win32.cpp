@@ -1,0 +1,90 @@
+// The Windows common item dialog (IFileOpenDialog / IFileSaveDialog), shown modal to the active
+// window. COM is initialised for the call when the thread has not done it already.
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <shobjidl.h>
+#include <windows.h>
+
+#include <string>
+
+#include "app/file_dialog.hpp"
+
+namespace lumora::app {
+namespace {
+
+std::wstring widen(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+  return wide;
+}
+
+std::string narrow(const wchar_t* wide) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return {};
+  std::string utf8(static_cast<std::size_t>(n - 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), n, nullptr, nullptr);
+  return utf8;
+}
+
+std::optional<std::string> run_dialog(bool save, const std::string* title,
+                                      const std::string& filter_name, const std::string& extension,
+                                      const std::string* proposed_name) {
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  // S_OK and S_FALSE each take one CoUninitialize; RPC_E_CHANGED_MODE (COM already set up
+  // differently on this thread) takes none, and the dialog still works.
+  const bool uninitialize = SUCCEEDED(com);
+
+  std::optional<std::string> chosen;
+  IFileDialog* dialog = nullptr;
+  const HRESULT created = CoCreateInstance(save ? CLSID_FileSaveDialog : CLSID_FileOpenDialog,
+                                           nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog));
+  if (SUCCEEDED(created)) {
+    const std::wstring name = widen(filter_name);
+    const std::wstring pattern = widen("*." + extension);
+    const COMDLG_FILTERSPEC filter{name.c_str(), pattern.c_str()};
+    dialog->SetFileTypes(1, &filter);
+    dialog->SetFileTypeIndex(1);
+    DWORD options = 0;
+    if (SUCCEEDED(dialog->GetOptions(&options))) dialog->SetOptions(options | FOS_FORCEFILESYSTEM);
+    const std::wstring default_extension = widen(extension);
+    dialog->SetDefaultExtension(default_extension.c_str());
+    if (title) dialog->SetTitle(widen(*title).c_str());
+    if (proposed_name) dialog->SetFileName(widen(*proposed_name).c_str());
+
+    if (SUCCEEDED(dialog->Show(GetActiveWindow()))) {
+      IShellItem* item = nullptr;
+      if (SUCCEEDED(dialog->GetResult(&item))) {
+        PWSTR path = nullptr;
+        if (SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
+          chosen = narrow(path);
+          CoTaskMemFree(path);
+        }
+        item->Release();
+      }
+    }
+    dialog->Release();
+  }
+  if (uninitialize) CoUninitialize();
+  return chosen;
+}
+
+}  // namespace
+
+std::optional<std::string> open_file_dialog(const std::string& title,
+                                            const std::string& filter_name,
+                                            const std::string& extension) {
+  return run_dialog(false, &title, filter_name, extension, nullptr);
+}
+
+std::optional<std::string> save_file_dialog(const std::string& filter_name,
+                                            const std::string& extension,
+                                            const std::string& proposed_name) {
+  return run_dialog(true, nullptr, filter_name, extension, &proposed_name);
+}
+
+}  // namespace lumora::app

@@ -1,0 +1,68 @@
+#pragma once
+// Chinese text in the window. Dear ImGui's own font covers Latin-1 only, so a CJK font from the
+// system is merged behind it, and a symbol font behind that for the marks the CJK font lacks
+// (✗ in Noto Sans CJK, for one). A CJK font holds tens of thousands of glyphs; only those of the
+// texts actually drawn are rasterised: every text drawn through the widgets of ui.hpp is noted
+// here, and a text with a character not yet in the atlas makes the window rebuild the atlas before
+// it shows the frame.
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ImFontAtlas;
+struct ImGuiIO;
+
+namespace lumora::app {
+
+struct FontFile {
+  std::string path;
+  int face = 0;  // face of a font collection (.ttc)
+};
+
+// Chinese fonts in the order tried: the Windows system fonts first (paths as they have always
+// been written here), then the usual Linux and macOS locations.
+std::vector<FontFile> cjk_font_candidates();
+// Fonts for the symbols that CJK fonts lack.
+std::vector<FontFile> symbol_font_candidates();
+
+// Pixel height of the interface font.
+inline constexpr float font_size_px = 15.0f;
+
+class FontBook {
+ public:
+  // Reads the first readable file of each candidate list; a book without files leaves the
+  // toolkit's default font alone.
+  static FontBook load(const std::vector<FontFile>& cjk, const std::vector<FontFile>& symbols);
+
+  bool has_cjk() const { return !cjk_bytes_.empty(); }
+  const std::string& cjk_path() const { return cjk_path_; }
+
+  // Notes the characters of a text about to be drawn.
+  void note(std::string_view text);
+  // True when a noted character is not in the atlas yet.
+  bool needs_rebuild() const { return dirty_; }
+  // Rebuilds the atlas: the toolkit's default font first, then "cjk", then the symbol font, each
+  // later one only filling the characters the earlier ones lack.
+  void build(ImFontAtlas& atlas);
+
+ private:
+  std::string cjk_bytes_;
+  std::string cjk_path_;
+  int cjk_face_ = 0;
+  std::string symbol_bytes_;
+  int symbol_face_ = 0;
+  std::set<unsigned> wanted_;           // code points beyond Latin-1 noted so far
+  std::vector<unsigned short> ranges_;  // ImWchar pairs for the merged fonts, zero-terminated
+  bool dirty_ = false;
+};
+
+// Installs the Chinese fallback into the context's fonts and makes `book` the one that the
+// widgets note their texts in (through io.UserData). Does nothing when no CJK font was found.
+void install_cjk_fonts(ImGuiIO& io, FontBook& book);
+
+// Notes a text in the installed book, if any.
+void note_text(std::string_view text);
+
+}  // namespace lumora::app

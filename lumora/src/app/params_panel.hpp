@@ -1,0 +1,46 @@
+#pragma once
+// The left side panel: operating point of the two InGaN channels, ratio mode with its target or
+// manual shares, replacement spectra, plot overlay switch, export and computation status.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app.hpp"
+
+namespace lumora::app {
+
+// The replaceable measured spectra, in row order, with the override each row controls.
+struct AssetRow {
+  const char* name;
+  std::optional<std::vector<double>> spectrum_lumora::AssetOverrides::*field;
+};
+inline constexpr std::array<AssetRow, 4> asset_rows{{
+    {"KSF 红通道谱", &spectrum_lumora::AssetOverrides::red},
+    {"CF_R（红屏）", &spectrum_lumora::AssetOverrides::cf_r},
+    {"CF_G（绿屏）", &spectrum_lumora::AssetOverrides::cf_g},
+    {"CF_B（蓝屏）", &spectrum_lumora::AssetOverrides::cf_b},
+}};
+
+// Text of the automatic-mode radio button, the target to two decimals.
+std::string auto_mode_label(double target_x, double target_y);
+// A row's name with its mark, "（内置）" or "（已替换）".
+std::string asset_row_label(const LumoraApp& app, std::size_t row);
+
+// Clicks of the panel, each reporting whether it changed an input.
+bool select_mode(LumoraApp& app, bool manual);  // also when that mode was selected already
+bool reset_target(LumoraApp& app);
+bool reset_shares(LumoraApp& app);
+
+// Replaces a row's spectrum with the intensities of the asset file at `path`, or reports why
+// not; `now` dates the change.
+void import_asset_file(LumoraApp& app, std::size_t row, const std::string& path,
+                       Clock::time_point now);
+// Puts all four built-in spectra back.
+void restore_builtin_assets(LumoraApp& app, Clock::time_point now);
+
+// Draws the panel for a frame that started at `now`.
+void params_panel(LumoraApp& app, Clock::time_point now);
+
+}  // namespace lumora::app

@@ -1,0 +1,59 @@
+#pragma once
+// The widgets the panels draw with: thin wrappers over Dear ImGui that note every text in the
+// font book (fonts.hpp) and give the window's few text styles one definition each.
+
+#include <imgui.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace lumora::app::ui {
+
+struct Rgb {
+  unsigned char r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+
+// Colours with one meaning across the window.
+inline constexpr Rgb blue_channel{24, 95, 165};
+inline constexpr Rgb green_channel{59, 109, 17};
+inline constexpr Rgb red_channel{163, 45, 45};
+inline constexpr Rgb pass_green{20, 120, 40};
+inline constexpr Rgb fail_red{160, 30, 30};
+inline constexpr Rgb warning_amber{150, 100, 0};
+inline constexpr Rgb computing_amber{180, 120, 0};
+
+// Where each text and widget of the last frames was drawn, keyed by its text, and whether it was
+// disabled. Off unless a log is set; the tests use it to find what to click and what is shown.
+struct LoggedItem {
+  ImVec2 min, max;
+  bool disabled = false;
+};
+using ItemLog = std::map<std::string, LoggedItem, std::less<>>;
+void set_item_log(ItemLog* log);
+
+ImU32 colour(Rgb rgb, unsigned char alpha = 255);
+ImVec4 colour_vec(Rgb rgb);
+
+void label(std::string_view text);
+void coloured_label(std::string_view text, Rgb rgb);
+// Emphasised text: drawn twice, one pixel apart, as the single interface font has no bold face.
+void strong_label(std::string_view text);
+// A section title.
+void heading(std::string_view text);
+// Secondary text, in the style's dimmed text colour.
+void small_text(std::string_view text);
+void vertical_space(float points);
+
+// The widgets report a click or a change of value by the user in this frame.
+bool radio_button(std::string_view text, bool selected);
+bool button(std::string_view text);
+bool small_button(std::string_view text);
+bool checkbox(std::string_view text, bool& value);
+// A row: the label, then a drag value on `value` that changes by `speed` per point of pointer
+// movement, accepts typed input and holds every value, typed ones included, in [min, max].
+bool drag_row(std::string_view row_label, const char* id, double& value, double speed, double min,
+              double max, const char* format);
+
+}  // namespace lumora::app::ui

@@ -1,0 +1,156 @@
+// The desktop window: GLFW for the native window and its events, OpenGL 3 for drawing, Dear ImGui
+// for the interface. Frames are drawn only when needed: on input, while a computation runs, and
+// at the end of a pending one-second wait (see FrameRequest).
+
+#include "app/window.hpp"
+
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <imgui_impl_glfw.h>
+#include <imgui_impl_opengl3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <string>
+
+#include "app/app.hpp"
+#include "app/fonts.hpp"
+
+namespace lumora::app {
+namespace {
+
+constexpr const char* window_title = "Lumora 白光合成总控";
+constexpr int window_width = 1280;
+constexpr int window_height = 840;
+constexpr const char* application_name = "lumora";
+// While a computation runs, frames follow at this pace; the worker's wake-up ends a wait early.
+constexpr double computing_frame_interval_s = 1.0 / 60.0;
+
+// GLFW reports failures through a callback; the last description is what "Error: " shows.
+std::string last_glfw_error;
+
+void remember_glfw_error(int code, const char* description) {
+  last_glfw_error = description ? description : ("GLFW error " + std::to_string(code));
+}
+
+int fail(const std::string& what) {
+  std::cerr << "Error: " << (last_glfw_error.empty() ? what : last_glfw_error) << '\n';
+  return 1;
+}
+
+// Blocks until the next frame is due: an input event, a worker's wake-up or the deadline.
+void wait_for_next_frame(const FrameRequest& request) {
+  switch (request.kind) {
+    case FrameRequest::Kind::at_once:
+      glfwWaitEventsTimeout(computing_frame_interval_s);
+      break;
+    case FrameRequest::Kind::at: {
+      const auto left = request.deadline - Clock::now();
+      const double seconds = std::chrono::duration<double>(left).count();
+      // A deadline already reached still drains the pending events without waiting.
+      if (seconds > 0) {
+        glfwWaitEventsTimeout(seconds);
+      } else {
+        glfwPollEvents();
+      }
+      break;
+    }
+    case FrameRequest::Kind::on_input:
+      glfwWaitEvents();
+      break;
+  }
+}
+
+}  // namespace
+
+int run_window() {
+  glfwSetErrorCallback(remember_glfw_error);
+  if (!glfwInit()) return fail("cannot initialise GLFW");
+
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, application_name);
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, application_name);
+  GLFWwindow* window =
+      glfwCreateWindow(window_width, window_height, window_title, nullptr, nullptr);
+  if (window == nullptr) {
+    const int status = fail("cannot create the window");
+    glfwTerminate();
+    return status;
+  }
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(1);
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // nothing is stored between runs
+  ImGui::StyleColorsLight();
+
+  FontBook fonts = FontBook::load(cjk_font_candidates(), symbol_font_candidates());
+  install_cjk_fonts(io, fonts);
+
+  if (!ImGui_ImplGlfw_InitForOpenGL(window, true) || !ImGui_ImplOpenGL3_Init("#version 130")) {
+    const int status = fail("cannot set up OpenGL 3 drawing");
+    ImGui::DestroyContext();
+    glfwDestroyWindow(window);
+    glfwTerminate();
+    return status;
+  }
+
+  {
+    LumoraApp app = LumoraApp::create(Clock::now());
+    // A finished worker wakes the event loop so its outcome is shown at once.
+    app.wake = [] { glfwPostEmptyEvent(); };
+
+    bool settled = false;
+    while (!glfwWindowShouldClose(window)) {
+      ImGui_ImplOpenGL3_NewFrame();
+      ImGui_ImplGlfw_NewFrame();
+      ImGui::NewFrame();
+      FrameRequest request = app.update(Clock::now());
+
+      if (fonts.needs_rebuild()) {
+        // The frame drew characters the atlas lacks: drop it unseen, add them, draw it again.
+        ImGui::EndFrame();
+        fonts.build(*io.Fonts);
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+        continue;
+      }
+
+      ImGui::Render();
+      int width = 0;
+      int height = 0;
+      glfwGetFramebufferSize(window, &width, &height);
+      glViewport(0, 0, width, height);
+      const ImVec4 clear = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
+      glClearColor(clear.x, clear.y, clear.z, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+      glfwSwapBuffers(window);
+
+      // Dear ImGui shows some effects of an input one frame late (a widget changed by a click
+      // below one drawn before it), so every wake-up draws a second frame before waiting again.
+      if (request.kind != FrameRequest::Kind::at_once && !settled) {
+        settled = true;
+        glfwPollEvents();
+        continue;
+      }
+      settled = false;
+      wait_for_next_frame(request);
+    }
+    // The app (and with it the channel's receiving end) goes before GLFW, so a worker still
+    // running can no longer post its wake-up.
+  }
+
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplGlfw_Shutdown();
+  ImGui::DestroyContext();
+  glfwDestroyWindow(window);
+  glfwTerminate();
+  return 0;
+}
+
+}  // namespace lumora::app

@@ -1,0 +1,111 @@
+// Importing replacement spectra and restoring the built-in ones.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/params_panel.hpp"
+#include "app_fixture.hpp"
+#include "spectrum_text/json_write.hpp"
+
+namespace lumora::app {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A four-key asset file on the standard grid, `intensities` values long.
+std::string asset_text(std::size_t intensities) {
+  nlohmann::json doc;
+  doc["name"] = "测试";
+  doc["description"] = "";
+  nlohmann::json wavelengths = nlohmann::json::array();
+  nlohmann::json values = nlohmann::json::array();
+  for (unsigned i = 0; i < 401; ++i) wavelengths.push_back(380 + i);
+  for (std::size_t i = 0; i < intensities; ++i) values.push_back(0.5);
+  doc["wavelengths"] = wavelengths;
+  doc["intensities"] = values;
+  return spectrum_text::write_json(doc, spectrum_text::JsonStyle::Compact);
+}
+
+class Import : public ::testing::Test {
+ protected:
+  const Clock::time_point t = Clock::time_point{} + 100s;
+  std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("lumora_import_" +
+       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  LumoraApp app;
+
+  void SetUp() override { std::filesystem::create_directories(folder); }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+
+  std::string file(const std::string& name, const std::string& text) {
+    const auto path = folder / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+  }
+};
+
+TEST_F(Import, AValidFileReplacesOnlyItsRowAndStartsTheWait) {
+  const std::string path = file("cf_g.json", asset_text(401));
+  import_asset_file(app, 2, path, t);
+  ASSERT_TRUE(app.overrides.cf_g.has_value());
+  EXPECT_EQ(app.overrides.cf_g->size(), 401u);
+  EXPECT_FALSE(app.overrides.red || app.overrides.cf_r || app.overrides.cf_b);
+  EXPECT_EQ(app.status_message, "已替换CF_G（绿屏）：" + path);
+  EXPECT_EQ(app.pending_since, t);
+  EXPECT_EQ(asset_row_label(app, 2), "CF_G（绿屏）（已替换）");
+  EXPECT_EQ(asset_row_label(app, 1), "CF_R（红屏）（内置）");
+  // The next request carries the replacement.
+  EXPECT_EQ(app.studio_input().overrides.cf_g, app.overrides.cf_g);
+}
+
+TEST_F(Import, AnInvalidFileKeepsTheEarlierReplacementAndStartsNothing) {
+  import_asset_file(app, 1, file("good.json", asset_text(401)), t);
+  app.pending_since.reset();
+  const auto kept = app.overrides.cf_r;
+
+  import_asset_file(app, 1, file("short.json", asset_text(400)), t + 5s);
+  EXPECT_EQ(
+      app.status_message,
+      "导入失败（CF_R（红屏））：内置资产校验失败: CF_R（红屏）: 波长/强度点数必须为 401，实际 "
+      "401/400");
+  EXPECT_EQ(app.overrides.cf_r, kept);
+  EXPECT_EQ(asset_row_label(app, 1), "CF_R（红屏）（已替换）");
+  EXPECT_FALSE(app.pending_since.has_value());
+
+  import_asset_file(app, 0, (folder / "missing.json").string(), t + 6s);
+  ASSERT_TRUE(app.status_message.has_value());
+  EXPECT_TRUE(app.status_message->starts_with("导入失败（KSF 红通道谱）：")) << *app.status_message;
+  EXPECT_FALSE(app.overrides.red.has_value());
+  EXPECT_FALSE(app.pending_since.has_value());
+}
+
+TEST_F(Import, RestoringTheBuiltInSpectraAlwaysSaysSoAndRecomputes) {
+  restore_builtin_assets(app, t);
+  EXPECT_EQ(app.status_message, "已恢复全部内置资产。");
+  EXPECT_EQ(app.pending_since, t);
+
+  import_asset_file(app, 0, file("red.json", asset_text(401)), t + 1s);
+  restore_builtin_assets(app, t + 2s);
+  EXPECT_FALSE(app.overrides.red.has_value());
+  EXPECT_EQ(app.pending_since, t + 2s);
+}
+
+TEST(ParamsText, AutomaticModeShowsTheTargetToTwoDecimals) {
+  EXPECT_EQ(auto_mode_label(0.27, 0.26), "自动寻优（0.27, 0.26 ± 0.005）");
+  EXPECT_EQ(auto_mode_label(0.2749, 0.3), "自动寻优（0.27, 0.30 ± 0.005）");
+  LumoraApp app;
+  app.target_x = 0.2749;
+  EXPECT_EQ(app.studio_input().target.x, 0.2749);
+  app.manual_mode = true;
+  app.shares = {0.0, 2.5, 10.0};
+  const spectrum_lumora::StudioInput input = app.studio_input();
+  const auto* manual = std::get_if<spectrum_lumora::ManualMode>(&input.mode);
+  ASSERT_NE(manual, nullptr);
+  EXPECT_EQ(manual->ratio, (std::array<double, 3>{0.0, 2.5, 10.0}));
+}
+
+}  // namespace
+}  // namespace lumora::app
