@@ -201,5 +201,39 @@ TEST(RunJson, SuccessDocumentIsIndentedWithSortedKeys) {
   }
 }
 
+// Walks a document read back with nlohmann's own strict parser (keeping the order of keys as
+// written) and checks that every object's keys ascend in byte order.
+void expect_sorted_keys(const nlohmann::ordered_json& value, const std::string& where) {
+  if (value.is_object()) {
+    std::string previous;
+    bool first = true;
+    for (const auto& [key, member] : value.items()) {
+      EXPECT_TRUE(first || previous < key) << where << ": " << previous << " before " << key;
+      previous = key;
+      first = false;
+      expect_sorted_keys(member, where + "." + key);
+    }
+  } else if (value.is_array()) {
+    for (const auto& element : value) expect_sorted_keys(element, where + "[]");
+  }
+}
+
+TEST(RunJson, ReportReadsBackToTheSameDoublesWithSortedKeys) {
+  const auto report = run(StudioInput{});
+  ASSERT_TRUE(report);
+  const auto document = nlohmann::ordered_json::parse(run_json("{}"));
+  expect_sorted_keys(document, "document");
+  const auto& r = document["report"];
+  EXPECT_EQ(r["white_spectrum"].get<std::vector<double>>(), report->white_spectrum);
+  EXPECT_EQ(r["blue"]["intensities"].get<std::vector<double>>(), report->blue.intensities);
+  EXPECT_EQ(r["shares"].get<std::vector<double>>(),
+            std::vector<double>(report->shares.begin(), report->shares.end()));
+  EXPECT_EQ(r["channels"]["r1"]["xy"][0].get<double>(), report->channels.r1.xy->x);
+  EXPECT_EQ(r["check"]["metrics"]["kb_blue_hazard"].get<double>(),
+            report->check.metrics.kb_blue_hazard);
+  EXPECT_EQ(r["optimize"]["evals"].get<unsigned>(), 1u);
+  EXPECT_TRUE(r["optimize"]["evals"].is_number_unsigned());
+}
+
 }  // namespace
 }  // namespace spectrum_lumora
