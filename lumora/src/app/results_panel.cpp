@@ -73,6 +73,14 @@ void draw_text(const ColouredText& text) {
   }
 }
 
+void draw_cell(const ColouredText& text) {
+  if (text.colour) {
+    ui::coloured_cell_label(text.text, *text.colour);
+  } else {
+    ui::cell_label(text.text);
+  }
+}
+
 }  // namespace
 
 void results_panel(const spectrum_lumora::StudioReport& report) {
@@ -80,13 +88,14 @@ void results_panel(const spectrum_lumora::StudioReport& report) {
   ui::strong_label("计算结果");
   // Cell padding of half the spacing on each side: 16 points between columns, 4 between rows.
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(8.0f, 2.0f));
-  if (ImGui::BeginTable("results_grid", 2, ImGuiTableFlags_SizingFixedFit)) {
+  if (ImGui::BeginTable("results_grid", 2,
+                        ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoPadOuterX)) {
     for (const ResultRow& row : text.rows) {
       ImGui::TableNextRow();
       ImGui::TableSetColumnIndex(0);
-      ui::label(row.label);
+      ui::cell_label(row.label);
       ImGui::TableSetColumnIndex(1);
-      draw_text(row.value);
+      draw_cell(row.value);
     }
     ImGui::EndTable();
   }

@@ -38,13 +38,28 @@ ImVec4 colour_vec(Rgb rgb) { return ImGui::ColorConvertU32ToFloat4(colour(rgb));
 
 void label(std::string_view text) {
   note_text(text);
+  // Long texts (warnings, error messages, paths) wrap at the edge of the panel or table column.
+  ImGui::PushTextWrapPos(0.0f);
   ImGui::TextUnformatted(begin(text), end(text));
+  ImGui::PopTextWrapPos();
   log_item(text);
 }
 
 void coloured_label(std::string_view text, Rgb rgb) {
   ImGui::PushStyleColor(ImGuiCol_Text, colour(rgb));
   label(text);
+  ImGui::PopStyleColor();
+}
+
+void cell_label(std::string_view text) {
+  note_text(text);
+  ImGui::TextUnformatted(begin(text), end(text));
+  log_item(text);
+}
+
+void coloured_cell_label(std::string_view text, Rgb rgb) {
+  ImGui::PushStyleColor(ImGuiCol_Text, colour(rgb));
+  cell_label(text);
   ImGui::PopStyleColor();
 }
 

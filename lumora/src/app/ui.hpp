@@ -36,8 +36,12 @@ void set_item_log(ItemLog* log);
 ImU32 colour(Rgb rgb, unsigned char alpha = 255);
 ImVec4 colour_vec(Rgb rgb);
 
+// Text that wraps at the edge of the panel.
 void label(std::string_view text);
 void coloured_label(std::string_view text, Rgb rgb);
+// Text on one line, for table cells (whose width follows their content).
+void cell_label(std::string_view text);
+void coloured_cell_label(std::string_view text, Rgb rgb);
 // Emphasised text: drawn twice, one pixel apart, as the single interface font has no bold face.
 void strong_label(std::string_view text);
 // A section title.
