@@ -83,7 +83,6 @@ class Filter:
         return [common.round_dec(v, DECIMALS) for v in values], natural
 
     def acceptable(self, values, natural):
-        peak = index_of(self.peak_nm)
         # A pinned value should stand in for a sample that the noise already put near it.
         for w, v in self.pinned.items():
             if abs(natural[index_of(w)] - v) > 2.0 * noise_sigma(w) + 1e-4:
