@@ -28,8 +28,15 @@ namespace {
 using spectrum_core::standard_grid_size;
 using spectrum_core::standard_grid_start_nm;
 
+const int first_nm = static_cast<int>(standard_grid_start_nm);
+
+std::size_t index_of(int wavelength_nm) {
+  return static_cast<std::size_t>(wavelength_nm - first_nm);
+}
+int nm_of(std::ptrdiff_t index) { return first_nm + static_cast<int>(index); }
+
 double at_nm(const SpectrumAsset& asset, int wavelength_nm) {
-  return asset.intensities.at(static_cast<std::size_t>(wavelength_nm - 380));
+  return asset.intensities.at(index_of(wavelength_nm));
 }
 
 std::string message_of(const std::expected<SpectrumAsset, LumoraError>& result) {
@@ -37,8 +44,6 @@ std::string message_of(const std::expected<SpectrumAsset, LumoraError>& result) 
   if (const auto* asset = std::get_if<AssetError>(&result.error())) return asset->message;
   return "(not an AssetError)";
 }
-
-// ---- Built-in documents -------------------------------------------------------------------
 
 struct Landmark {
   int nm;
@@ -155,17 +160,17 @@ TEST(BuiltinAssets, RedKeepsItsPumpPeakAndMeasuredNegatives) {
 
   // The residual InGaN pump peak is the largest value from 420 to 500 nm; peak-normalised it is
   // about 0.198, above the 0.1 at which the red channel adds a fourth primary behind CF_B.
-  const auto band_begin = v.begin() + (420 - 380);
-  const auto band_end = v.begin() + (500 - 380) + 1;
+  const auto band_begin = v.begin() + static_cast<std::ptrdiff_t>(index_of(420));
+  const auto band_end = v.begin() + static_cast<std::ptrdiff_t>(index_of(500)) + 1;
   const auto pump = std::max_element(band_begin, band_end);
-  EXPECT_EQ(380 + (pump - v.begin()), 443);
+  EXPECT_EQ(nm_of(pump - v.begin()), 443);
   EXPECT_EQ(std::count(band_begin, band_end, *pump), 1);
   EXPECT_NEAR(*pump / 0.00410230402340448, 0.198, 0.0005);
 
   // 27 negative values: 383 and 388 nm, then 25 from 726 nm up; the smallest at 778 nm.
   std::vector<int> negative_nm;
   for (std::size_t i = 0; i < v.size(); ++i) {
-    if (v[i] < 0) negative_nm.push_back(static_cast<int>(380 + i));
+    if (v[i] < 0) negative_nm.push_back(nm_of(static_cast<std::ptrdiff_t>(i)));
   }
   ASSERT_EQ(negative_nm.size(), 27u);
   EXPECT_EQ(negative_nm[0], 383);
@@ -173,7 +178,7 @@ TEST(BuiltinAssets, RedKeepsItsPumpPeakAndMeasuredNegatives) {
   EXPECT_EQ(negative_nm[2], 726);
   EXPECT_LE(negative_nm.back(), 780);
   const auto lowest = std::min_element(v.begin(), v.end());
-  EXPECT_EQ(380 + (lowest - v.begin()), 778);
+  EXPECT_EQ(nm_of(lowest - v.begin()), 778);
   EXPECT_EQ(*lowest, -6.4115421487477e-07);
 }
 
@@ -191,11 +196,10 @@ TEST(BuiltinAssets, FiltersAreRelativeTransmissionsBelow014AndNeverNegative) {
   }
 }
 
-// ---- Parsing replacement files --------------------------------------------------------------
-
 std::vector<std::string> grid_text() {
   std::vector<std::string> out;
-  for (std::size_t i = 0; i < standard_grid_size; ++i) out.push_back(std::to_string(380 + i));
+  for (std::size_t i = 0; i < standard_grid_size; ++i)
+    out.push_back(std::to_string(first_nm + static_cast<int>(i)));
   return out;
 }
 
@@ -236,7 +240,7 @@ struct AssetText {
 TEST(SpectrumAssetParse, AcceptsValidVariantsUnchanged) {
   AssetText fractions;
   for (std::size_t i = 0; i < standard_grid_size; ++i) {
-    fractions.wavelengths[i] = std::to_string(380 + i) + ".0";
+    fractions.wavelengths[i] = std::to_string(first_nm + static_cast<int>(i)) + ".0";
   }
   AssetText extra_key;
   extra_key.tail = ",\"unit\":\"W/nm\"";
@@ -284,7 +288,8 @@ TEST(SpectrumAssetParse, RejectsEachDefectWithItsMessage) {
   }
   {
     AssetText t;
-    for (std::size_t i = 0; i < standard_grid_size; ++i) t.wavelengths[i] = std::to_string(381 + i);
+    for (std::size_t i = 0; i < standard_grid_size; ++i)
+      t.wavelengths[i] = std::to_string(first_nm + 1 + static_cast<int>(i));
     cases.push_back({"starts at 381", t.str(), "CF_G", "CF_G: " + grid + "第 0 点为 381"});
   }
   {
