@@ -40,6 +40,7 @@ export DISPLAY=":$(head -n1 "$workdir/display")"
 
 # Mesa's software renderer stands in for a graphics card.
 export LIBGL_ALWAYS_SOFTWARE=1
+export GSETTINGS_BACKEND=memory
 "$lumora" >"$workdir/stdout" 2>"$workdir/stderr" &
 lumora_pid=$!
 

@@ -99,16 +99,22 @@ void draw_item(ImDrawList& draw, const Item& item, const Mapping& map) {
   }
 }
 
-void draw_legend(ImDrawList& draw, const Plot& plot, ImVec2 area_min, ImVec2 area_max) {
+ImVec2 legend_size(const Plot& plot) {
+  float widest = 0;
+  for (const Item& item : plot.items) {
+    widest = std::max(widest, ImGui::CalcTextSize(item.name.c_str()).x);
+  }
+  return ImVec2(padding * 3 + legend_swatch + widest,
+                padding * 2 + ImGui::GetTextLineHeight() * static_cast<float>(plot.items.size()));
+}
+
+// The legend sits beside the plot area, to its right, so it never hides an item.
+void draw_legend(ImDrawList& draw, const Plot& plot, ImVec2 top_left) {
   if (plot.items.empty()) return;
   const float line_height = ImGui::GetTextLineHeight();
-  float widest = 0;
-  for (const Item& item : plot.items)
-    widest = std::max(widest, ImGui::CalcTextSize(item.name.c_str()).x);
-  const ImVec2 size(padding * 3 + legend_swatch + widest,
-                    padding * 2 + line_height * static_cast<float>(plot.items.size()));
-  const ImVec2 max(area_max.x - padding, area_min.y + padding + size.y);
-  const ImVec2 min(max.x - size.x, area_min.y + padding);
+  const ImVec2 min = top_left;
+  const ImVec2 size = legend_size(plot);
+  const ImVec2 max(min.x + size.x, min.y + size.y);
   draw.AddRectFilled(min, max, legend_fill);
   draw.AddRect(min, max, frame_border);
   float y = min.y + padding;
@@ -203,8 +209,11 @@ void draw(const Plot& plot) {
 
   const Bounds view = auto_view(plot);
   const float line_height = ImGui::GetTextLineHeight();
+  const float legend_width = plot.items.empty() ? 0.0f : legend_size(plot).x + padding * 2;
   const ImVec2 first_guess_min(origin.x + padding * 3 + line_height * 4, origin.y + padding);
-  const ImVec2 area_max(total_max.x - padding, total_max.y - padding * 2 - line_height * 2);
+  // Room on the right for the legend and for half of the last x tick label.
+  const ImVec2 area_max(total_max.x - legend_width - line_height * 1.5f,
+                        total_max.y - padding * 2 - line_height * 2);
   const int x_target = std::max(2, static_cast<int>((area_max.x - first_guess_min.x) / 70.0f));
   const int y_target = std::max(2, static_cast<int>((area_max.y - first_guess_min.y) / 36.0f));
   const auto x_ticks = tick_labels(nice_ticks(view.x_min, view.x_max, x_target));
@@ -245,8 +254,8 @@ void draw(const Plot& plot) {
 
   draw.PushClipRect(area_min, area_max, true);
   for (const Item& item : plot.items) draw_item(draw, item, map);
-  draw_legend(draw, plot, area_min, area_max);
   draw.PopClipRect();
+  draw_legend(draw, plot, ImVec2(total_max.x - legend_width + padding, area_min.y));
   draw.AddRect(area_min, area_max, frame_border);
   ImGui::PopID();
 }
