@@ -8,6 +8,27 @@ if(LUMORA_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(lumora_warnings INTERFACE -fsanitize=address,undefined)
 endif()
+if(LUMORA_SANITIZE_THREAD)
+  target_compile_options(lumora_warnings INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(lumora_warnings INTERFACE -fsanitize=thread)
+endif()
+if(LUMORA_FUZZ)
+  # Everything carries libFuzzer's coverage hooks; the fuzz targets link its main themselves.
+  target_compile_options(lumora_warnings INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(lumora_warnings INTERFACE -fsanitize=address,undefined)
+  # libstdc++ 12 offers <expected> only when __cpp_concepts reports 202002L. Clang 16 implements
+  # what it relies on (conditionally trivial special members) but reports 201907L until clang 19;
+  # clang 14 and 15 cannot copy a std::expected of a std::string at all.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 16)
+      message(FATAL_ERROR "LUMORA_FUZZ needs clang 16 or later (Debian: clang-16)")
+    elseif(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 19)
+      target_compile_options(lumora_warnings INTERFACE
+        -D__cpp_concepts=202002L -Wno-macro-redefined)
+    endif()
+  endif()
+endif()
 
 # lumora_add_library(name SOURCES ... DEPS ...): a static library with public headers in include/.
 function(lumora_add_library name)

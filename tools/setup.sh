@@ -9,6 +9,7 @@ packages=(
   libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri libgtk-3-dev
   fonts-noto-cjk fonts-dejavu-core
   xvfb xauth xdotool x11-utils
+  clang-16 libclang-rt-16-dev hyperfine python3
 )
 
 missing=()

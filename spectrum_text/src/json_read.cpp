@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <iterator>
 
 #include "spectrum_text/format.hpp"
@@ -47,6 +48,51 @@ class TrackingIterator {
   Position* tracker_ = nullptr;
 };
 
+// The text with every byte that does not belong to a well-formed UTF-8 sequence replaced by
+// U+FFFD. nlohmann quotes the bytes it last read in its fault descriptions, and those may be a
+// stray byte of the input or the first byte of a multi-byte character cut short; the description
+// ends up in JSON documents and on screen, which need UTF-8.
+std::string with_valid_utf8(std::string_view text) {
+  constexpr std::string_view replacement = "\xEF\xBF\xBD";
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    // The range of the second byte (RFC 3629): no overlong forms, no surrogates, nothing above
+    // U+10FFFF.
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead < 0x80) {
+      length = 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    }
+    bool well_formed = length > 0 && i + length <= text.size();
+    for (std::size_t k = 1; well_formed && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      well_formed = k == 1 ? (next >= low && next <= high) : (next >= 0x80 && next <= 0xBF);
+    }
+    if (well_formed) {
+      out.append(text.substr(i, length));
+      i += length;
+    } else {
+      out.append(replacement);
+      ++i;
+    }
+  }
+  return out;
+}
+
 class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
  public:
   explicit TreeBuilder(const Position* tracker) : tracker_(tracker) {}
@@ -81,7 +127,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
       std::string what = e.what();
       if (what.starts_with('[')) what = what.substr(what.find("] ") + 2);
       if (what.starts_with("parse error")) what = what.substr(what.find(": ") + 2);
-      error_ = what + at(*tracker_);
+      error_ = with_valid_utf8(what) + at(*tracker_);
     }
     return false;
   }
@@ -148,6 +194,18 @@ JsonResult parse_json(std::string_view text) {
   if (!ok || !builder.error().empty()) {
     if (builder.error().empty()) builder.error() = "invalid JSON" + at(tracker);
     return std::unexpected(std::move(builder.error()));
+  }
+  // nlohmann's lexer takes a NUL byte outside a string for the end of the input, so a value
+  // followed by a NUL and then anything at all would pass. Inside a string a NUL is refused as a
+  // control character, so after a successful parse the first NUL is the one that ended it.
+  if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+    const auto line_start = text.rfind('\n', nul);
+    const Position position{
+        1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + nul, '\n')),
+        nul - (line_start == std::string_view::npos ? 0 : line_start + 1) + 1};
+    return std::unexpected(
+        "syntax error while parsing value - unexpected '<U+0000>'; expected end of input" +
+        at(position));
   }
   return std::move(builder.result());
 }

@@ -44,6 +44,62 @@ TEST(ParseJson, FaultsEndWithLineAndColumn) {
   }
 }
 
+TEST(ParseJson, FaultsQuoteTheTextReadAsValidUtf8) {
+  // The reader quotes the bytes it last read: a stray byte, the first byte of a character cut
+  // short (valid input!) or an encoded surrogate come out as U+FFFD, one per byte, so that the
+  // description can go into a JSON document.
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const std::string replacement = "\xEF\xBF\xBD";
+  const Case cases[] = {
+      {"\xff", "syntax error while parsing value - invalid literal; last read: '" + replacement +
+                   "' at line 1 column 1"},
+      {"{\"b\": tru\xE4\xB8\xAD}",
+       "syntax error while parsing value - invalid literal; last read: '\"b\": tru" + replacement +
+           "' at line 1 column 10"},
+      {"[\"\xED\xA0\x80\"]",
+       "syntax error while parsing value - invalid string: ill-formed UTF-8 byte; last read: '\"" +
+           replacement + replacement + "' at line 1 column 4"},
+      {"[\"\xC3\xA9\x01\"]",
+       "syntax error while parsing value - invalid string: control character U+0001 (SOH) must be "
+       "escaped to \\u0001; last read: '\"\xC3\xA9<U+0001>' at line 1 column 5"},
+  };
+  for (const auto& c : cases) {
+    const auto doc = parse_json(c.text);
+    ASSERT_FALSE(doc) << c.text;
+    EXPECT_EQ(doc.error(), c.error);
+  }
+}
+
+TEST(ParseJson, RefusesNulBytes) {
+  // nlohmann's lexer stops at a NUL between tokens as if the text ended there.
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {std::string("{}\0", 3),
+       "syntax error while parsing value - unexpected '<U+0000>'; expected end of input at line 1 "
+       "column 3"},
+      {std::string("[1]\n \0[2]", 9),
+       "syntax error while parsing value - unexpected '<U+0000>'; expected end of input at line 2 "
+       "column 2"},
+      {std::string("[\"a\0\"]", 6),
+       "syntax error while parsing value - invalid string: control character U+0000 (NUL) must be "
+       "escaped to \\u0000; last read: '\"a<U+0000>' at line 1 column 4"},
+      {std::string("[1,\0]", 5),
+       "syntax error while parsing value - unexpected end of input; expected '[', '{', or a "
+       "literal at line 1 column 4"},
+  };
+  for (const auto& c : cases) {
+    const auto doc = parse_json(c.text);
+    ASSERT_FALSE(doc) << c.text;
+    EXPECT_EQ(doc.error(), c.error);
+  }
+}
+
 TEST(ParseJson, RefusesDeepNestingWithoutCrashing) {
   const std::string deep(100000, '[');
   const auto doc = parse_json(deep);

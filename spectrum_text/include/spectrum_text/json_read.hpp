@@ -34,6 +34,15 @@ struct JsonValue {
   Position end;
 };
 
+namespace detail {
+// Clang completes std::pair<std::string, JsonValue> for argument-dependent lookup wherever an
+// Object meets an operator (`!read_object(...)`); if JsonValue's implicit constructor and
+// destructor are not yet defined at that point, defining them needs that same pair and the
+// instantiation fails. Defining them here, right after the type, settles the order. GCC does not
+// need it.
+inline void define_json_value_members() { [[maybe_unused]] const JsonValue value; }
+}  // namespace detail
+
 // A fault description, ready for the user ("invalid type: ... at line 1 column 5").
 using JsonResult = std::expected<JsonValue, std::string>;
 
