@@ -9,8 +9,8 @@
 # The click positions are those of the side panel's layout with the 15 px interface font.
 set -u
 
-lumora=$1
-close_tool=$2
+lumora=$(realpath "$1")
+close_tool=$(realpath "$2")
 shots=${3:-}
 title='Lumora 白光合成总控'
 

@@ -5,8 +5,8 @@
 #   window_smoke.sh <lumora executable> <app_wm_delete executable> [screenshot.png]
 set -u
 
-lumora=$1
-close_tool=$2
+lumora=$(realpath "$1")
+close_tool=$(realpath "$2")
 screenshot=${3:-}
 title='Lumora 白光合成总控'
 
