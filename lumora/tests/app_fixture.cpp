@@ -134,4 +134,16 @@ void HeadlessUi::click(LumoraApp& app, const std::string& text, Clock::time_poin
   io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
 }
 
+void HeadlessUi::type_into(LumoraApp& app, const std::string& field, const std::string& text,
+                           Clock::time_point now) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyCtrl = true;
+  click(app, field, now);
+  io.KeyCtrl = false;
+  for (const char c : text) {
+    io.AddInputCharacter(static_cast<unsigned>(c));
+    frame(app, now);
+  }
+}
+
 }  // namespace lumora::app::testing

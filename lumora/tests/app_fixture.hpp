@@ -30,6 +30,11 @@ class HeadlessUi {
   // a frame at `now`. Fails the test when no such widget was drawn.
   void click(LumoraApp& app, const std::string& text, Clock::time_point now);
 
+  // Ctrl+click on the drag value logged as `field` (its id without "##"), which turns it into a
+  // text field with its content selected, then types `text`, one character per frame.
+  void type_into(LumoraApp& app, const std::string& field, const std::string& text,
+                 Clock::time_point now);
+
   bool shown(const std::string& text) const { return log_.contains(text); }
   const ui::LoggedItem* item(const std::string& text) const;
 

@@ -244,6 +244,24 @@ TEST_F(WindowState, AWorkerThatEndsWithoutSendingIsReportedAndTheAppRecovers) {
   EXPECT_TRUE(app.result && app.result->index() == 0);
 }
 
+TEST_F(WindowState, TypedValuesAreHeldInTheirFieldsRanges) {
+  settle_first(report_outcome());
+  const Clock::time_point t = t0 + 5s;
+  ui.type_into(app, "blue_peak_nm", "600", t);
+  EXPECT_EQ(app.blue_peak_nm, 540.0);
+  EXPECT_EQ(app.pending_since, t);
+  ui.type_into(app, "current_ma", "0", t);
+  EXPECT_EQ(app.current_ma, 1.0);
+  ui.type_into(app, "x", "0.2745", t);
+  EXPECT_EQ(app.target_x, 0.2745);  // the field keeps every digit typed
+  EXPECT_TRUE(ui.shown("自动寻优（0.27, 0.26 ± 0.005）"));
+
+  ui.click(app, "手动占比", t);
+  ui.type_into(app, "share_B", "12", t);
+  ui.type_into(app, "share_G", "-1", t);
+  EXPECT_EQ(app.shares, (std::array<double, 3>{10.0, 0.0, 1.0}));
+}
+
 TEST(WindowChannel, SendAfterTheReceiverIsGoneIsDroppedAndDisconnectFollowsTheQueue) {
   auto [tx, rx] = make_channel<int>();
   EXPECT_TRUE(std::holds_alternative<Empty>(rx.try_recv()));

@@ -90,10 +90,9 @@ void params_panel(LumoraApp& app, Clock::time_point now) {
     ImGui::PushID("manual");
     static constexpr std::array<const char*, 3> letters{"B", "G", "R"};
     for (std::size_t i = 0; i < letters.size(); ++i) {
-      ImGui::PushID(static_cast<int>(i));
-      changed |= ui::drag_row(std::string(letters[i]) + " 权重", "##share", app.shares[i], 0.01,
+      const std::string id = std::string("##share_") + letters[i];
+      changed |= ui::drag_row(std::string(letters[i]) + " 权重", id.c_str(), app.shares[i], 0.01,
                               0.0, 10.0, "%.2f");
-      ImGui::PopID();
     }
     if (ui::small_button("恢复 1 : 1 : 1")) changed |= reset_shares(app);
     ImGui::PopID();

@@ -11,8 +11,10 @@ namespace {
 
 ItemLog* item_log = nullptr;
 
+// Logged under the visible part of the text; a widget without one (a "##id" field) under its id.
 void log_item(std::string_view text) {
   if (item_log == nullptr) return;
+  if (text.starts_with("##")) text.remove_prefix(2);
   const bool disabled =
       (ImGui::GetCurrentContext()->LastItemData.InFlags & ImGuiItemFlags_Disabled) != 0;
   (*item_log)[std::string(text.substr(0, text.find("##")))] = {ImGui::GetItemRectMin(),
