@@ -2,12 +2,42 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
+#include <string_view>
 
 #include "spectrum_lumora/api.hpp"
 #include "text_file.hpp"
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+
+#include "windows_text.hpp"
+#endif
+
 namespace lumora {
+namespace {
+
+// Writes the bytes unchanged. A Windows console shows bytes in its own code page, which need not
+// be UTF-8, so there the text goes to it as UTF-16 instead.
+void write_to(std::FILE* stream, std::string_view text) {
+#ifdef _WIN32
+  const int descriptor = _fileno(stream);
+  if (descriptor >= 0) {
+    const auto console = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+    DWORD mode = 0;
+    if (GetConsoleMode(console, &mode)) {
+      std::fflush(stream);
+      const std::wstring wide = wide_from_utf8(text);
+      DWORD written = 0;
+      WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+      return;
+    }
+  }
+#endif
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+}  // namespace
 
 CliOutcome run_cli(std::span<const std::string> arguments,
                    const std::function<std::string()>& read_stdin) {
@@ -43,12 +73,12 @@ void finish_cli(bool success, const std::string& text,
                 const std::optional<std::string>& output_path) {
   if (output_path) {
     if (auto written = write_file_atomically(*output_path, text); !written) {
-      std::cerr << "写入输出文件失败: " << written.error() << '\n';
+      write_to(stderr, "写入输出文件失败: " + written.error() + "\n");
       std::exit(1);
     }
   } else {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fputc('\n', stdout);
+    write_to(stdout, text);
+    write_to(stdout, "\n");
     std::fflush(stdout);
   }
   if (!success) std::exit(1);

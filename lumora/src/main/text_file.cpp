@@ -7,15 +7,67 @@
 #include <random>
 #include <system_error>
 
+#ifdef _WIN32
+#include <algorithm>
+#include <cwctype>
+
+#include "windows_text.hpp"
+#endif
+
 namespace lumora {
 namespace {
+
+namespace fs = std::filesystem;
 
 std::string system_error_text(int code) {
   return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
 }
 
-std::expected<void, std::string> write_directly(const std::string& path, std::string_view text) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+std::string system_error_text(const std::error_code& error) {
+  return error.message() + " (os error " + std::to_string(error.value()) + ")";
+}
+
+// Paths arrive as UTF-8. Windows would read a narrow name in the ANSI code page, so there the
+// name goes to the system as UTF-16.
+fs::path path_from_utf8(const std::string& path) {
+#ifdef _WIN32
+  return fs::path(wide_from_utf8(path));
+#else
+  return fs::path(path);
+#endif
+}
+
+std::FILE* open_file(const fs::path& path, bool for_writing) {
+#ifdef _WIN32
+  return _wfopen(path.c_str(), for_writing ? L"wb" : L"rb");
+#else
+  return std::fopen(path.c_str(), for_writing ? "wb" : "rb");
+#endif
+}
+
+// Windows devices and pipes have no folder entry that a rename could replace: the reserved names
+// (NUL, CON, COM1 and the others, in any folder and with any extension) and the names under the
+// device namespace \\.\ (pipes among them). Told by name, as opening one to ask would already
+// take a pipe's connection.
+bool is_windows_device([[maybe_unused]] const fs::path& path) {
+#ifdef _WIN32
+  if (path.native().starts_with(L"\\\\.\\")) return true;
+  std::wstring name = path.filename().native();
+  name = name.substr(0, name.find(L'.'));
+  while (!name.empty() && name.back() == L' ') name.pop_back();
+  for (wchar_t& c : name) c = static_cast<wchar_t>(std::towupper(c));
+  static constexpr std::wstring_view reserved[] = {
+      L"CON",  L"PRN",  L"AUX",  L"NUL",  L"CONIN$", L"CONOUT$", L"COM1", L"COM2",
+      L"COM3", L"COM4", L"COM5", L"COM6", L"COM7",   L"COM8",    L"COM9", L"LPT1",
+      L"LPT2", L"LPT3", L"LPT4", L"LPT5", L"LPT6",   L"LPT7",    L"LPT8", L"LPT9"};
+  return std::ranges::find(reserved, name) != std::end(reserved);
+#else
+  return false;
+#endif
+}
+
+std::expected<void, std::string> write_directly(const fs::path& path, std::string_view text) {
+  std::FILE* file = open_file(path, true);
   if (file == nullptr) return std::unexpected(system_error_text(errno));
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
   const int write_errno = errno;
@@ -64,7 +116,7 @@ bool is_valid_utf8(std::string_view text) {
 }
 
 std::expected<std::string, std::string> read_text_file(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = open_file(path_from_utf8(path), false);
   if (file == nullptr) return std::unexpected(system_error_text(errno));
   std::string text;
   char buffer[65536];
@@ -81,25 +133,27 @@ std::expected<std::string, std::string> read_text_file(const std::string& path) 
 
 std::expected<void, std::string> write_file_atomically(const std::string& path,
                                                        std::string_view text) {
-  namespace fs = std::filesystem;
-  const fs::path target(path);
+  const fs::path target = path_from_utf8(path);
   std::error_code error;
   const fs::file_status existing = fs::status(target, error);
-  if (fs::exists(existing) && !fs::is_regular_file(existing)) return write_directly(path, text);
+  if ((fs::exists(existing) && !fs::is_regular_file(existing)) || is_windows_device(target))
+    return write_directly(target, text);
 
   std::random_device entropy;
-  const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".tmp-" +
-                                                     std::to_string(entropy()));
-  if (auto written = write_directly(temporary.string(), text); !written) {
+  fs::path temporary_name(".");
+  temporary_name += target.filename();
+  temporary_name += ".tmp-" + std::to_string(entropy());
+  const fs::path temporary = target.parent_path() / temporary_name;
+  if (auto written = write_directly(temporary, text); !written) {
     fs::remove(temporary, error);
     return written;
   }
   if (fs::exists(existing)) fs::permissions(temporary, existing.permissions(), error);
   fs::rename(temporary, target, error);
   if (error) {
-    const int code = error.value();
+    const std::string description = system_error_text(error);
     fs::remove(temporary, error);
-    return std::unexpected(system_error_text(code));
+    return std::unexpected(description);
   }
   return {};
 }

@@ -1,0 +1,15 @@
+# The host's /usr/include cannot go on a MinGW include path whole (its C headers would shadow the
+# MinGW runtime's), so the header-only packages are linked one folder each into the build tree.
+function(lumora_host_header_dir out)
+  set(dir ${CMAKE_BINARY_DIR}/mingw-w64-host-headers)
+  foreach(folder ${ARGN})
+    if(NOT EXISTS /usr/include/${folder})
+      message(FATAL_ERROR "/usr/include/${folder} is missing: install its Debian package")
+    endif()
+    file(MAKE_DIRECTORY ${dir})
+    if(NOT EXISTS ${dir}/${folder})
+      file(CREATE_LINK /usr/include/${folder} ${dir}/${folder} SYMBOLIC)
+    endif()
+  endforeach()
+  set(${out} ${dir} PARENT_SCOPE)
+endfunction()

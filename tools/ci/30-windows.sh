@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# The Windows build: cross-compiles lumora.exe (GUI subsystem, JSON mode; Debian has no Windows
+# Dear ImGui or GLFW) with MinGW-w64 into build-windows and runs its command line under wine:
+# every example request against its stored report byte for byte, a sweep of requests against the
+# Linux build byte for byte, and the Windows-specific paths (line feeds, UTF-8 file names, NUL)
+# and error paths of the command line. Ends with "N passed, N failed".
+# Usage: tools/ci/30-windows.sh [PATH/TO/LINUX/lumora]   (default build/lumora/lumora)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+linux_exe=$(realpath -m "${1:-build/lumora/lumora}")
+
+packages=(g++-mingw-w64-x86-64-posix wine64)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_BUILD_GUI=OFF -DLUMORA_BUILD_TESTS=OFF >/dev/null
+cmake --build build-windows --target lumora -j "$(nproc)"
+exe=$root/build-windows/lumora/lumora.exe
+
+# A fresh wine prefix per run. wine takes file names and arguments from the Unix side as UTF-8
+# only under a UTF-8 locale. No display is needed: the program never opens a window here.
+wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
+work=$(mktemp -d /tmp/lumora-windows.XXXXXX)
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
+unset DISPLAY WAYLAND_DISPLAY
+cleanup() {
+  "$(dirname "$wine")/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+echo "Starting wine ($("$wine" --version)) in $WINEPREFIX"
+timeout 300 "$wine" wineboot -i >/dev/null 2>&1 || { echo "wineboot failed"; exit 1; }
+
+passed=0
+failed=0
+pass() { passed=$((passed + 1)); }
+fail() {
+  echo "FAIL $1"
+  failed=$((failed + 1))
+}
+
+# run OUT_PREFIX ARGS...: lumora.exe with the given arguments in $work/cases, standard input from
+# $stdin_file; leaves OUT_PREFIX.out, OUT_PREFIX.err and OUT_PREFIX.status.
+stdin_file=/dev/null
+run() {
+  local prefix=$1
+  shift
+  local status=0
+  (cd "$work/cases" && timeout 120 "$wine" "$exe" "$@") <"$stdin_file" >"$prefix.out" \
+    2>"$prefix.err" || status=$?
+  echo "$status" >"$prefix.status"
+}
+# run_linux OUT_PREFIX ARGS...: the same with the Linux build.
+run_linux() {
+  local prefix=$1
+  shift
+  local status=0
+  (cd "$work/cases" && "$linux_exe" "$@") <"$stdin_file" >"$prefix.out" 2>"$prefix.err" ||
+    status=$?
+  echo "$status" >"$prefix.status"
+}
+status_of() { cat "$1.status"; }
+starts_with() { [ "$(head -c "$(printf %s "$2" | wc -c)" "$1")" = "$2" ]; }
+
+mkdir -p "$work/cases" "$work/got"
+cd "$work/cases"
+
+subsystem=$(x86_64-w64-mingw32-objdump -p "$exe" | grep '^Subsystem' || true)
+if [[ "$subsystem" == *"Windows GUI"* ]]; then pass; else fail "lumora.exe subsystem: $subsystem"; fi
+
+# The stored examples: the same bytes as on Linux, through --output and through standard output
+# (where the only addition is one line feed, no CR).
+for request in "$root"/examples/*.request.json; do
+  name=$(basename "$request" .request.json)
+  report=$root/examples/$name.report.json
+  expected_status=1
+  grep -q '"ok": true' "$report" && expected_status=0
+  cp "$request" "$work/cases/$name.request.json"
+  run "$work/got/$name-file" --json --input "$name.request.json" --output "$name.json"
+  if cmp -s "$name.json" "$report" && [ "$(status_of "$work/got/$name-file")" = "$expected_status" ]
+  then pass; else fail "example $name through --output (exit $(status_of "$work/got/$name-file"))"; fi
+  stdin_file=$name.request.json
+  run "$work/got/$name-stdin" --json
+  stdin_file=/dev/null
+  if cmp -s "$work/got/$name-stdin.out" <(cat "$report"; printf '\n') &&
+    [ "$(status_of "$work/got/$name-stdin")" = "$expected_status" ]
+  then pass; else fail "example $name from standard input to standard output"; fi
+done
+
+# A sweep over the model's range and the modes, compared with the Linux build byte for byte.
+sweep=(
+  '{"blue_peak_nm": 440, "green_peak_nm": 500, "current_ma": 1}'
+  '{"blue_peak_nm": 447.5, "green_peak_nm": 515, "current_ma": 3.7}'
+  '{"blue_peak_nm": 452, "green_peak_nm": 525, "current_ma": 120}'
+  '{"blue_peak_nm": 465, "green_peak_nm": 535, "current_ma": 350}'
+  '{"blue_peak_nm": 470, "green_peak_nm": 540, "current_ma": 500}'
+  '{"blue_peak_nm": 455, "green_peak_nm": 528, "mode": {"manual": [0.8, 1.3, 2.1]}}'
+  '{"mode": {"manual": [1e-9, 1, 1]}, "current_ma": 0.5}'
+  '{"target": {"x": 0.31, "y": 0.33, "tolerance": 0.001}}'
+  '{"target": {"x": 0.25, "y": 0.22, "tolerance": 0}, "current_ma": 75}'
+  '{"target": {"x": 0.9, "y": 0.05, "tolerance": 0.005}}'
+  '{"blue_peak_nm": 600}'
+  '{"mode": "fast"}'
+  '{"a": 1, "a": 2}'
+  '{"overrides": {"red": [1, 2]}}'
+)
+if [ -x "$linux_exe" ]; then
+  for i in "${!sweep[@]}"; do
+    run "$work/got/sweep-$i" --json "${sweep[$i]}"
+    run_linux "$work/got/sweep-$i-linux" --json "${sweep[$i]}"
+    if cmp -s "$work/got/sweep-$i.out" "$work/got/sweep-$i-linux.out" &&
+      [ "$(status_of "$work/got/sweep-$i")" = "$(status_of "$work/got/sweep-$i-linux")" ]
+    then pass; else fail "sweep request ${sweep[$i]} differs from the Linux build"; fi
+  done
+else
+  echo "no Linux build at $linux_exe: the sweep against it is skipped"
+fi
+
+# Standard input carried unchanged: CR LF line ends parse, and a Ctrl-Z (0x1A) is a byte like any
+# other (text mode would end the input there and let the trailing garbage pass unseen).
+printf '{\r\n  "current_ma": 30\r\n}\r\n' >crlf.json
+stdin_file=crlf.json
+run "$work/got/crlf" --json
+stdin_file=/dev/null
+if [ "$(status_of "$work/got/crlf")" = 0 ] && starts_with "$work/got/crlf.out" $'{\n  "api_version"'
+then pass; else fail "a request with CR LF line ends on standard input"; fi
+printf '{}\x1a{' >ctrl_z.json
+stdin_file=ctrl_z.json
+run "$work/got/ctrl_z" --json
+stdin_file=/dev/null
+if [ "$(status_of "$work/got/ctrl_z")" = 1 ] &&
+  starts_with "$work/got/ctrl_z.out" '{"api_version":"1.0","error":"输入 JSON 解析失败: '
+then pass; else fail "a Ctrl-Z in standard input ended the request early"; fi
+
+# File names outside the ANSI code page, for --input and --output.
+cp "$root/examples/default.request.json" "白光 请求.json"
+run "$work/got/unicode" --json --input "白光 请求.json" --output "报告 ✓.json"
+if [ "$(status_of "$work/got/unicode")" = 0 ] && cmp -s "报告 ✓.json" "$root/examples/default.report.json"
+then pass; else fail "UTF-8 file names for --input and --output"; fi
+
+# Replacing an existing output file leaves the new content and no temporary file beside it.
+mkdir -p replace
+printf 'old content' >replace/out.json
+run "$work/got/replace" --json --output replace/out.json '{}'
+if [ "$(status_of "$work/got/replace")" = 0 ] &&
+  cmp -s replace/out.json "$root/examples/default.report.json" && [ "$(ls -A replace)" = out.json ]
+then pass; else fail "replacing an existing output file"; fi
+
+# The NUL device is written directly, as /dev/null is on Linux.
+run "$work/got/nul" --json --output NUL '{}'
+if [ "$(status_of "$work/got/nul")" = 0 ] && [ ! -s "$work/got/nul.out" ] && [ ! -s "$work/got/nul.err" ]
+then pass; else fail "--output NUL (exit $(status_of "$work/got/nul"): $(head -c 200 "$work/got/nul.err"))"; fi
+
+# Error paths of the command line.
+run "$work/got/empty" --json
+if [ "$(status_of "$work/got/empty")" = 1 ] &&
+  starts_with "$work/got/empty.out" '{"api_version":"1.0","error":"输入 JSON 解析失败: ' &&
+  [ "$(tail -c 3 "$work/got/empty.out" | od -An -c | tr -d ' ')" = 'e}\n' ]
+then pass; else fail "empty standard input"; fi
+
+run "$work/got/missing" --json --input missing.json --output missing-out.json
+if [ "$(status_of "$work/got/missing")" = 1 ] &&
+  starts_with "$work/got/missing.out" "读取输入文件失败: " && [ ! -e missing-out.json ]
+then pass; else fail "--input of a missing file"; fi
+
+run "$work/got/missing-late" --json --output late.json --input missing.json
+if [ "$(status_of "$work/got/missing-late")" = 1 ] && [ ! -s "$work/got/missing-late.out" ] &&
+  starts_with late.json "读取输入文件失败: " && [ "$(tail -c 1 late.json | od -An -c | tr -d ' ')" != '\n' ]
+then pass; else fail "read failure into an --output named before --input"; fi
+
+run "$work/got/nofolder" --json --output no-such-folder/out.json '{}'
+if [ "$(status_of "$work/got/nofolder")" = 1 ] && [ ! -s "$work/got/nofolder.out" ] &&
+  starts_with "$work/got/nofolder.err" "写入输出文件失败: " &&
+  [ "$(tail -c 1 "$work/got/nofolder.err" | od -An -c | tr -d ' ')" = '\n' ]
+then pass; else fail "--output into a missing folder"; fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
