@@ -25,7 +25,9 @@ ColorMatching observer_1nm() {
 }
 
 Xyz compute_xyz(std::span<const double> values) {
-  const ColorMatching cmf = observer_1nm();
+  // The interpolated table is the same every time; it is built once per process (a thread-safe
+  // initialisation) instead of once per call.
+  static const ColorMatching cmf = observer_1nm();
   const std::size_t n = std::min(values.size(), kGridLength);
   Xyz xyz;
   for (std::size_t k = 0; k < n; ++k) {

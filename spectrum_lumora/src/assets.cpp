@@ -88,20 +88,27 @@ std::expected<SpectrumAsset, LumoraError> SpectrumAsset::parse(std::string_view 
   return std::move(*asset);
 }
 
+// The embedded documents never change, so their parse gives the same asset (or error) every
+// time: each is parsed once per process, on first use (a thread-safe initialisation), and every
+// call returns a copy of that one result.
 std::expected<SpectrumAsset, LumoraError> builtin_red() {
-  return SpectrumAsset::parse(builtin_red_text, "KSF红通道谱");
+  static const auto asset = SpectrumAsset::parse(builtin_red_text, "KSF红通道谱");
+  return asset;
 }
 
 std::expected<SpectrumAsset, LumoraError> builtin_cf_r() {
-  return SpectrumAsset::parse(builtin_cf_r_text, "CF_R");
+  static const auto asset = SpectrumAsset::parse(builtin_cf_r_text, "CF_R");
+  return asset;
 }
 
 std::expected<SpectrumAsset, LumoraError> builtin_cf_g() {
-  return SpectrumAsset::parse(builtin_cf_g_text, "CF_G");
+  static const auto asset = SpectrumAsset::parse(builtin_cf_g_text, "CF_G");
+  return asset;
 }
 
 std::expected<SpectrumAsset, LumoraError> builtin_cf_b() {
-  return SpectrumAsset::parse(builtin_cf_b_text, "CF_B");
+  static const auto asset = SpectrumAsset::parse(builtin_cf_b_text, "CF_B");
+  return asset;
 }
 
 }  // namespace spectrum_lumora

@@ -18,9 +18,9 @@ spectrum_core::SpectrumRequest channel_request(double peak_nm, double current_ma
   return request;
 }
 
-}  // namespace
+using BuiltinModel = std::expected<spectrum_core::InGanBlueV1Model, LumoraError>;
 
-std::expected<GeneratedChannel, LumoraError> generate_ingan(double peak_nm, double current_ma) {
+BuiltinModel read_builtin_model() {
   auto baseline =
       spectrum_io::BaselineSpectrum::from_json_str(spectrum_io::builtin_baseline_json());
   if (!baseline) return std::unexpected(BaselineError{spectrum_io::to_string(baseline.error())});
@@ -29,8 +29,24 @@ std::expected<GeneratedChannel, LumoraError> generate_ingan(double peak_nm, doub
   }
   auto prepared = spectrum_core::PreparedTemplate::prepare(baseline->to_template_data());
   if (!prepared) return std::unexpected(GenerationError{prepared.error()});
-  const spectrum_core::InGanBlueV1Model model(std::move(*prepared));
-  const spectrum_core::SpectrumModel& interface = model;
+  return spectrum_core::InGanBlueV1Model(std::move(*prepared));
+}
+
+// The built-in baseline is part of the program and never changes, so reading, checking and
+// preparing it gives the same model (or the same error) every time: it is done once per process,
+// on first use (C++ makes that initialisation thread-safe), and every channel of every run asks
+// the same read-only model. This was two thirds of the time of a run.
+const BuiltinModel& builtin_model() {
+  static const BuiltinModel model = read_builtin_model();
+  return model;
+}
+
+}  // namespace
+
+std::expected<GeneratedChannel, LumoraError> generate_ingan(double peak_nm, double current_ma) {
+  const BuiltinModel& model = builtin_model();
+  if (!model) return std::unexpected(model.error());
+  const spectrum_core::SpectrumModel& interface = *model;
   auto result = interface.predict(channel_request(peak_nm, current_ma));
   if (!result) return std::unexpected(GenerationError{result.error()});
 

@@ -1,16 +1,18 @@
 #include "spectrum_lumora/pipeline.hpp"
 
 #include <cmath>
+#include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "spectrum_checker/checks.hpp"
+#include "spectrum_checker/input.hpp"
 #include "spectrum_colorimeter/channels.hpp"
 #include "spectrum_colorimeter/cie.hpp"
 #include "spectrum_lumora/assets.hpp"
 #include "spectrum_synthesizer/synth.hpp"
 #include "spectrum_text/format.hpp"
-#include "spectrum_text/json_write.hpp"
 
 namespace spectrum_lumora {
 namespace {
@@ -90,16 +92,28 @@ std::expected<std::vector<double>, LumoraError> synthesize_white(std::span<const
 spectrum_checker::JudgeConfig standard_judge_config() { return spectrum_checker::JudgeConfig{}; }
 
 std::expected<spectrum_checker::Report, LumoraError> judge_white(std::span<const double> white) {
-  nlohmann::json wavelengths = nlohmann::json::array();
-  for (std::size_t i = 0; i < grid_size; ++i) {
-    wavelengths.push_back(spectrum_colorimeter::grid_wavelength_nm(i));
+  // The checker's input is the compact document {"spectrum": [the white], "wavelengths": [380,
+  // 381, ..., 780]}. The record its reader makes of that document is built here directly: each
+  // finite value is written in its shortest round-trip form and so reads back as the same double,
+  // a value that is not finite is written null and reads back as a missing sample, and the
+  // wavelengths are whole numbers. What follows (load onto the grid, then judge) is judge_text's
+  // own sequence, so the report and every error are the ones the document would give, without
+  // writing and parsing some 10 kB per run.
+  spectrum_checker::SpectrumJson document;
+  document.spectrum.reserve(white.size());
+  for (const double value : white) {
+    document.spectrum.push_back(std::isfinite(value) ? std::optional<double>(value) : std::nullopt);
   }
-  // Keys of this small document are spectrum, wavelengths: sorted order is the order wanted.
-  const nlohmann::json document = {{"spectrum", std::vector<double>(white.begin(), white.end())},
-                                   {"wavelengths", std::move(wavelengths)}};
-  auto report = spectrum_checker::judge_text(
-      spectrum_text::write_json(document, spectrum_text::JsonStyle::Compact),
-      standard_judge_config());
+  std::vector<double> wavelengths(grid_size);
+  for (std::size_t i = 0; i < grid_size; ++i) {
+    wavelengths[i] = spectrum_colorimeter::grid_wavelength_nm(i);
+  }
+  document.wavelengths = std::move(wavelengths);
+  auto spectrum = spectrum_checker::SpectrumJson::load(document);
+  if (!spectrum) {
+    return std::unexpected(CheckerFailure{spectrum_checker::Invalid{std::move(spectrum.error())}});
+  }
+  auto report = spectrum_checker::judge_spectrum(std::move(*spectrum), standard_judge_config());
   if (!report) return std::unexpected(CheckerFailure{report.error()});
   return std::move(*report);
 }

@@ -1,9 +1,10 @@
 #include "spectrum_text/json_write.hpp"
 
-#include "digits.hpp"
-
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 namespace spectrum_text {
 namespace {
@@ -30,6 +31,59 @@ void write_string(std::string& out, const std::string& text) {
     }
   }
   out += '"';
+}
+
+// The JSON form of a double (see json_number), appended to `out` without a heap allocation of its
+// own: a report holds thousands of numbers and their text used to cost more than the run.
+void append_number(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  if (std::signbit(value)) out += '-';
+  if (value == 0) {
+    out += "0.0";
+    return;
+  }
+  // Shortest round-trip digits d1.d2...dn and the decimal exponent, as to_chars writes them.
+  char text[32];
+  const auto written =
+      std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific);
+  const char* e = std::find(text, written.ptr, 'e');
+  char digits[32];
+  std::size_t n = 0;
+  for (const char* c = text; c != e; ++c) {
+    if (*c != '.') digits[n++] = *c;
+  }
+  int exponent = 0;
+  std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), written.ptr, exponent);
+  const int point = exponent + 1;  // |value| = 0.d1d2...dn * 10^point
+  const std::string_view all(digits, n);
+
+  // Plain decimal from 1e-5 up to below 1e16, the exponent form outside (1e-7, 1.5e16).
+  if (point > 16 || point <= -5) {
+    out += all.front();
+    if (n > 1) {
+      out += '.';
+      out += all.substr(1);
+    }
+    out += 'e';
+    char exponent_text[8];
+    const auto end = std::to_chars(exponent_text, exponent_text + sizeof exponent_text, point - 1);
+    out.append(exponent_text, end.ptr);
+  } else if (point <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-point), '0');
+    out += all;
+  } else if (static_cast<std::size_t>(point) >= n) {
+    out += all;
+    out.append(static_cast<std::size_t>(point) - n, '0');
+    out += ".0";
+  } else {
+    out += all.substr(0, static_cast<std::size_t>(point));
+    out += '.';
+    out += all.substr(static_cast<std::size_t>(point));
+  }
 }
 
 void newline(std::string& out, int depth) {
@@ -89,7 +143,7 @@ void write_value(std::string& out, const nlohmann::json& value, JsonStyle style,
       out += std::to_string(value.get<std::uint64_t>());
       return;
     case nlohmann::json::value_t::number_float:
-      out += json_number(value.get<double>());
+      append_number(out, value.get_ref<const double&>());
       return;
     case nlohmann::json::value_t::null:
     case nlohmann::json::value_t::discarded:
@@ -102,13 +156,9 @@ void write_value(std::string& out, const nlohmann::json& value, JsonStyle style,
 }  // namespace
 
 std::string json_number(double value) {
-  if (!std::isfinite(value)) return "null";
-  const std::string sign = std::signbit(value) ? "-" : "";
-  if (value == 0) return sign + "0.0";
-  const detail::Digits d = detail::shortest_digits(std::fabs(value));
-  // Plain decimal from 1e-5 up to below 1e16, the exponent form outside (1e-7, 1.5e16).
-  if (d.point > 16 || d.point <= -5) return sign + detail::exponential(d);
-  return sign + detail::plain(d, 1);
+  std::string out;
+  append_number(out, value);
+  return out;
 }
 
 std::string write_json(const nlohmann::json& value, JsonStyle style) {

@@ -24,7 +24,8 @@ struct SpectrumAsset {
                                                          std::string_view label);
 };
 
-// The built-in assets, parsed from their embedded documents on every call.
+// The built-in assets: each embedded document is parsed once per process and every call returns
+// a copy of that result.
 std::expected<SpectrumAsset, LumoraError> builtin_red();   // KSF red phosphor emission
 std::expected<SpectrumAsset, LumoraError> builtin_cf_r();  // red colour-filter transmission
 std::expected<SpectrumAsset, LumoraError> builtin_cf_g();  // green colour-filter transmission
