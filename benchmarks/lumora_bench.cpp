@@ -138,13 +138,20 @@ void BM_Stage_Predict(benchmark::State& state) {
 }
 BENCHMARK(BM_Stage_Predict)->Unit(benchmark::kMicrosecond);
 
-void BM_Stage_AssetParse(benchmark::State& state) {
+// The four built-in assets a run takes: the red spectrum and the three filters.
+void BM_Stage_BuiltinAssets(benchmark::State& state) {
   for (auto _ : state) {
     auto red = spectrum_lumora::builtin_red();
+    auto cf_r = spectrum_lumora::builtin_cf_r();
+    auto cf_g = spectrum_lumora::builtin_cf_g();
+    auto cf_b = spectrum_lumora::builtin_cf_b();
     benchmark::DoNotOptimize(red);
+    benchmark::DoNotOptimize(cf_r);
+    benchmark::DoNotOptimize(cf_g);
+    benchmark::DoNotOptimize(cf_b);
   }
 }
-BENCHMARK(BM_Stage_AssetParse)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Stage_BuiltinAssets)->Unit(benchmark::kMicrosecond);
 
 void BM_Stage_MaxNormalize(benchmark::State& state) {
   const auto& report = default_report();

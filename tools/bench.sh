@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (benchmarks/ and each library's bench/) and prints their figures: the
+# median time of every benchmark and of the whole `lumora --json '{}'` process (hyperfine).
+#
+#   tools/bench.sh                   the figures of the working tree
+#   tools/bench.sh --baseline REV    also builds git revision REV the same way, checks that both
+#                                    builds give the same answers byte for byte, then runs both
+#                                    in turns and prints both medians and their ratio
+#   --rounds N                       turns per benchmark executable (default 3)
+#
+# Builds RelWithDebInfo, as tools/test.sh does, in build-bench/ (and build-bench-baseline/);
+# BENCH_BUILD changes that folder name.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+baseline=""
+rounds=3
+while [ $# -gt 0 ]; do
+  case $1 in
+    --baseline) baseline=$2; shift 2 ;;
+    --rounds) rounds=$2; shift 2 ;;
+    *) echo "usage: $0 [--baseline REV] [--rounds N]" >&2; exit 2 ;;
+  esac
+done
+bash tools/setup.sh
+current_build=${BENCH_BUILD:-build-bench}
+baseline_build=$current_build-baseline
+
+benches=(lumora_bench spectrum_io_predict_bench spectrum_synthesizer_bench
+         spectrum_colorimeter_bench spectrum_checker_bench)
+
+build() {  # source folder, build folder
+  cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_BUILD_BENCHMARKS=ON \
+    -DLUMORA_BUILD_TESTS=OFF -DLUMORA_BUILD_GUI=OFF >/dev/null
+  cmake --build "$2" -j "$(nproc)" --target lumora "${benches[@]}" >/dev/null
+}
+
+# Path of an executable inside a build folder.
+exe_in() { find "$1" -type f -perm -u+x -name "$2" | head -n 1; }
+
+build "$root" "$current_build"
+builds=("$current_build")
+if [ -n "$baseline" ]; then
+  rev=$(git rev-parse --short "$baseline")
+  # A fresh copy of the revision only when it changed, so that its build stays incremental.
+  if [ "$(cat "$baseline_build/src/.revision" 2>/dev/null)" != "$rev" ]; then
+    rm -rf "$baseline_build/src"
+    mkdir -p "$baseline_build/src"
+    git archive "$rev" | tar -x -C "$baseline_build/src"
+    echo "$rev" >"$baseline_build/src/.revision"
+  fi
+  # The baseline gets today's benchmark sources, so both builds time the same operations.
+  mkdir -p "$baseline_build/src/benchmarks"
+  for file in benchmarks/*; do
+    cmp -s "$file" "$baseline_build/src/$file" || cp "$file" "$baseline_build/src/$file"
+  done
+  build "$baseline_build/src" "$baseline_build/build"
+  builds=("$baseline_build/build" "$current_build")
+fi
+tag_of() { [ "$1" = "$current_build" ] && echo current || echo baseline; }
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+# With a baseline, first show that both builds answer alike, byte for byte: the example requests
+# and a sweep over peaks, currents, modes and tolerances (successes and error documents alike).
+if [ -n "$baseline" ]; then
+  mkdir -p "$out/requests"
+  cp examples/*.request.json "$out/requests/"
+  for blue in 440 452.5 460 475; do
+    for green in 500 530 541; do
+      for ma in 0.5 1 20 350; do
+        design="\"blue_peak_nm\": $blue, \"green_peak_nm\": $green, \"current_ma\": $ma"
+        echo "{$design}" >"$out/requests/auto_${blue}_${green}_$ma.json"
+        echo "{$design, \"mode\": {\"manual\": [1, 0.5, 2]}, \"target\": {\"tolerance\": 0}}" \
+          >"$out/requests/manual_${blue}_${green}_$ma.json"
+        echo "{$design, \"target\": {\"x\": 0.28, \"y\": 0.29, \"tolerance\": 0}}" \
+          >"$out/requests/polish_${blue}_${green}_$ma.json"
+      done
+    done
+  done
+  before_exe=$(exe_in "$baseline_build/build" lumora)
+  after_exe=$(exe_in "$current_build" lumora)
+  count=0
+  successes=0
+  for request in "$out"/requests/*.json; do
+    status_before=0
+    status_after=0
+    "$before_exe" --json --input "$request" --output "$out/before.json" || status_before=$?
+    "$after_exe" --json --input "$request" --output "$out/after.json" || status_after=$?
+    if [ "$status_before" != "$status_after" ] || ! cmp -s "$out/before.json" "$out/after.json"; then
+      echo "DIFFERENT ANSWER to $(basename "$request")"
+      exit 1
+    fi
+    count=$((count + 1))
+    if [ "$status_after" -eq 0 ]; then successes=$((successes + 1)); fi
+  done
+  echo "both builds answer all $count requests ($successes reports, $((count - successes)) error" \
+    "documents) identically, byte for byte, with the same exit status"
+fi
+
+for bench in "${benches[@]}"; do
+  for ((round = 1; round <= rounds; round++)); do
+    for b in "${builds[@]}"; do
+      exe=$(exe_in "$b" "$bench")
+      [ -n "$exe" ] || continue
+      "$exe" --benchmark_repetitions=5 --benchmark_min_time=0.2 \
+        --benchmark_out="$out/$(tag_of "$b").$bench.$round.json" --benchmark_out_format=json \
+        >/dev/null 2>>"$out/log" || { cat "$out/log"; exit 1; }
+    done
+  done
+done
+
+commands=()
+for b in "${builds[@]}"; do commands+=("$(exe_in "$b" lumora) --json {}"); done
+hyperfine -N --warmup 10 --runs 200 --style none --export-json "$out/hyperfine.json" \
+  "${commands[@]}" >/dev/null 2>>"$out/log" || { cat "$out/log"; exit 1; }
+
+python3 tools/bench_report.py "$out" ${baseline:+"$rev"}
