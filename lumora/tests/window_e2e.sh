@@ -56,9 +56,18 @@ xvfb_pid=$!
 exec 3>&-
 wait_for 100 test -s "$workdir/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$workdir/display")"
+# The server announces its number once it listens; make sure it is still there to talk to.
+for _ in $(seq 50); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended: $(cat "$workdir/xvfb.log")"
+  sleep 0.1
+done
 export LIBGL_ALWAYS_SOFTWARE=1
 # No session bus here: GTK keeps its settings in memory instead of warning about dconf.
 export GSETTINGS_BACKEND=memory
+# Under AddressSanitizer, the OpenGL driver (Mesa's JIT) leaves a few allocations at exit that
+# the leak checker cannot attribute; the unit tests check Lumora's own memory for leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # A flat replacement filter, 401 samples on the grid.
 cf_g="$workdir/cf_g_flat.json"
