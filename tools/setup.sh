@@ -8,7 +8,7 @@ packages=(
   nlohmann-json3-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
   libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri libgtk-3-dev
   fonts-noto-cjk fonts-dejavu-core
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils jq
   clang-16 libclang-rt-16-dev hyperfine python3
 )
 
