@@ -7,8 +7,8 @@ namespace spectrum_text::detail {
 
 Digits shortest_digits(double magnitude) {
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                    std::chars_format::scientific);
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
   const std::string_view text(buffer, result.ptr);
   const auto e = text.find('e');
   Digits out;

@@ -1,12 +1,12 @@
 #include "spectrum_text/format.hpp"
 
-#include "digits.hpp"
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
 #include <system_error>
+
+#include "digits.hpp"
 
 namespace spectrum_text {
 namespace {

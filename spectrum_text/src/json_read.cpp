@@ -1,9 +1,8 @@
 #include "spectrum_text/json_read.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <iterator>
+#include <nlohmann/json.hpp>
 
 #include "spectrum_text/format.hpp"
 
@@ -110,7 +109,9 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   }
   bool string(string_t& value) override { return add(JsonValue{std::move(value), *tracker_}); }
   bool binary(binary_t&) override { return fail("binary values are not JSON"); }
-  bool start_object(std::size_t) override { return open(JsonValue{JsonValue::Object{}, *tracker_}); }
+  bool start_object(std::size_t) override {
+    return open(JsonValue{JsonValue::Object{}, *tracker_});
+  }
   bool key(string_t& key) override {
     auto& object = std::get<JsonValue::Object>(stack_.back().data);
     if (find_member(object, key) != nullptr) return fail("duplicate field `" + key + "`");
@@ -181,8 +182,7 @@ std::string number_text(const JsonValue::Number& number) {
 }  // namespace
 
 std::string at(Position position) {
-  return " at line " + std::to_string(position.line) + " column " +
-         std::to_string(position.column);
+  return " at line " + std::to_string(position.line) + " column " + std::to_string(position.column);
 }
 
 JsonResult parse_json(std::string_view text) {
@@ -223,8 +223,7 @@ std::string describe(const JsonValue& value) {
 }
 
 std::string invalid_type(const JsonValue& value, std::string_view expected) {
-  return "invalid type: " + describe(value) + ", expected " + std::string(expected) +
-         at(value.end);
+  return "invalid type: " + describe(value) + ", expected " + std::string(expected) + at(value.end);
 }
 
 std::string missing_field(std::string_view key, const JsonValue& object) {

@@ -112,10 +112,12 @@ TEST(ReadTyped, WrongTypeNamesWhatWasFoundAndExpected) {
   const auto doc = parse_json("[\"fast\", 1.5, null, 3, {}]");
   ASSERT_TRUE(doc);
   const auto& items = std::get<JsonValue::Array>(doc->data);
-  EXPECT_EQ(read_double(items[0]).error(), "invalid type: string \"fast\", expected f64 at line 1 column 7");
+  EXPECT_EQ(read_double(items[0]).error(),
+            "invalid type: string \"fast\", expected f64 at line 1 column 7");
   EXPECT_EQ(read_string(items[1]).error(),
             "invalid type: floating point `1.5`, expected a string at line 1 column 13");
-  EXPECT_EQ(read_bool(items[2]).error(), "invalid type: null, expected a boolean at line 1 column 18");
+  EXPECT_EQ(read_bool(items[2]).error(),
+            "invalid type: null, expected a boolean at line 1 column 18");
   EXPECT_EQ(read_array(items[3], "a sequence").error(),
             "invalid type: integer `3`, expected a sequence at line 1 column 22");
   EXPECT_TRUE(read_object(items[4], "a map"));

@@ -14,9 +14,16 @@ TEST(JsonNumber, ShortestRoundTripWithFraction) {
     const char* text;
   };
   const Case cases[] = {
-      {20, "20.0"},      {380, "380.0"},          {0.27, "0.27"},     {-0.0, "-0.0"},
-      {1e-5, "0.00001"}, {1e-6, "1e-6"},          {1.25e-7, "1.25e-7"}, {1e16, "1e16"},
-      {9.999999999999998e15, "9999999999999998.0"}, {0.21186649999999996, "0.21186649999999996"},
+      {20, "20.0"},
+      {380, "380.0"},
+      {0.27, "0.27"},
+      {-0.0, "-0.0"},
+      {1e-5, "0.00001"},
+      {1e-6, "1e-6"},
+      {1.25e-7, "1.25e-7"},
+      {1e16, "1e16"},
+      {9.999999999999998e15, "9999999999999998.0"},
+      {0.21186649999999996, "0.21186649999999996"},
       {std::numeric_limits<double>::quiet_NaN(), "null"},
       {-std::numeric_limits<double>::infinity(), "null"},
   };
@@ -25,7 +32,8 @@ TEST(JsonNumber, ShortestRoundTripWithFraction) {
 
 TEST(WriteJson, SortsKeysAndIndentsTwoSpaces) {
   nlohmann::json doc;
-  doc["report"] = {{"b", 1.0}, {"a", std::vector<double>{1.0, 0.5}}, {"empty", nlohmann::json::array()}};
+  doc["report"] = {
+      {"b", 1.0}, {"a", std::vector<double>{1.0, 0.5}}, {"empty", nlohmann::json::array()}};
   doc["ok"] = true;
   doc["api_version"] = "1.0";
   doc["count"] = 3u;

@@ -4,7 +4,6 @@
 // values, NaN and infinities as null, strings UTF-8 with only the mandatory escapes.
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 
 namespace spectrum_text {
