@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (benchmarks/ and each library's bench/) and prints their figures: the
-# median time of every benchmark and of the whole `lumora --json '{}'` process (hyperfine).
+# median time of every benchmark and of the whole `lumora --json '{}'` process (hyperfine), and
+# the instructions that process executes (callgrind).
 #
 #   tools/bench.sh                   the figures of the working tree
 #   tools/bench.sh --baseline REV    also builds git revision REV the same way, checks that both
@@ -61,6 +62,7 @@ tag_of() { [ "$1" = "$current_build" ] && echo current || echo baseline; }
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+exe_in "$current_build" lumora >"$out/current.txt"
 
 # With a baseline, first show that both builds answer alike, byte for byte: the example requests
 # and a sweep over peaks, currents, modes and tolerances (successes and error documents alike).
@@ -111,9 +113,23 @@ for bench in "${benches[@]}"; do
   done
 done
 
+# The whole process, in turns as well: each round times both builds, in alternating order.
 commands=()
 for b in "${builds[@]}"; do commands+=("$(exe_in "$b" lumora) --json {}"); done
-hyperfine -N --warmup 10 --runs 200 --style none --export-json "$out/hyperfine.json" \
-  "${commands[@]}" >/dev/null 2>>"$out/log" || { cat "$out/log"; exit 1; }
+for ((round = 1; round <= rounds; round++)); do
+  order=("${commands[@]}")
+  if [ $((round % 2)) -eq 0 ] && [ ${#commands[@]} -eq 2 ]; then
+    order=("${commands[1]}" "${commands[0]}")
+  fi
+  hyperfine -N --warmup 10 --runs 100 --style none --export-json "$out/hyperfine.$round.json" \
+    "${order[@]}" >/dev/null 2>>"$out/log" || { cat "$out/log"; exit 1; }
+done
+
+# Instructions the whole process executes (valgrind's callgrind): exact, where the wall clock of
+# a 10 ms process mostly measures the kernel, the loader and the neighbours on a shared machine.
+for b in "${builds[@]}"; do
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$(exe_in "$b" lumora)" --json '{}' \
+    2>&1 >/dev/null | sed -n 's/.*Collected : \([0-9]*\).*/\1/p' >"$out/instructions.$(tag_of "$b")"
+done
 
 python3 tools/bench_report.py "$out" ${baseline:+"$rev"}

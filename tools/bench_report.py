@@ -31,21 +31,49 @@ def samples(folder):
     return found
 
 
+def current_prefix(folder):
+    """The path of the current build's executable, as bench.sh wrote it into current.txt."""
+    with open(os.path.join(folder, "current.txt"), encoding="utf-8") as f:
+        return f.read().strip()
+
+
 def main():
     folder = sys.argv[1]
     revision = sys.argv[2] if len(sys.argv) > 2 else None
     found = samples(folder)
     names = list(dict.fromkeys(name for _, name in found))
-    with open(os.path.join(folder, "hyperfine.json"), encoding="utf-8") as f:
-        processes = json.load(f)["results"]
+    # Whole-process runs: wall-clock times and the mean user CPU time of each round, per build.
+    process_times = {}
+    process_user = {}
+    for path in sorted(glob.glob(os.path.join(folder, "hyperfine.*.json"))):
+        with open(path, encoding="utf-8") as f:
+            for result in json.load(f)["results"]:
+                tag = "current" if result["command"].startswith(current_prefix(folder)) else \
+                    "baseline"
+                process_times.setdefault(tag, []).extend(result["times"])
+                process_user.setdefault(tag, []).append(result["user"])
     process_name = "lumora --json '{}' (whole process, hyperfine)"
+
+    def process_ms(tag):
+        return statistics.median(process_times[tag]) * 1e3
+
+    def user_ms(tag):
+        return statistics.median(process_user[tag]) * 1e3
+
+    def instructions(tag):
+        with open(os.path.join(folder, "instructions." + tag), encoding="utf-8") as f:
+            return int(f.read())
+
+    instructions_name = "lumora --json '{}' instructions (callgrind)"
 
     if revision is None:
         print(f"{'benchmark':<52} {'median':>12}")
         for name in names:
             times = found[("current", name)]
             print(f"{name:<52} {statistics.median(times):>9.2f} us")
-        print(f"{process_name:<52} {processes[0]['median'] * 1e3:>9.2f} ms")
+        print(f"{process_name:<52} {process_ms('current'):>9.2f} ms")
+        print(f"{'  of it user CPU time (mean per round, median)':<52} {user_ms('current'):>9.2f} ms")
+        print(f"{instructions_name:<52} {instructions('current') / 1e6:>10.2f} M")
         return
 
     print(f"baseline: {revision}; current: the working tree; ratio = baseline / current")
@@ -56,9 +84,15 @@ def main():
         before = statistics.median(found[("baseline", name)])
         after = statistics.median(found[("current", name)])
         print(f"{name:<52} {before:>9.2f} us {after:>9.2f} us {before / after:>6.2f}x")
-    before = processes[0]["median"] * 1e3
-    after = processes[1]["median"] * 1e3
-    print(f"{process_name:<52} {before:>9.2f} ms {after:>9.2f} ms {before / after:>6.2f}x")
+    for name, value in ((process_name, process_ms),
+                        ("  of it user CPU time (mean per round, median)", user_ms)):
+        before = value("baseline")
+        after = value("current")
+        print(f"{name:<52} {before:>9.2f} ms {after:>9.2f} ms {before / after:>6.2f}x")
+    before = instructions("baseline")
+    after = instructions("current")
+    print(f"{instructions_name:<52} {before / 1e6:>10.2f} M {after / 1e6:>10.2f} M"
+          f" {before / after:>6.2f}x")
 
 
 if __name__ == "__main__":

@@ -9,7 +9,7 @@ packages=(
   libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri libgtk-3-dev
   fonts-noto-cjk fonts-dejavu-core
   xvfb xauth xdotool x11-utils jq
-  clang-16 libclang-rt-16-dev hyperfine python3
+  clang-16 libclang-rt-16-dev hyperfine valgrind python3
 )
 
 missing=()
