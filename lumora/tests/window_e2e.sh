@@ -14,21 +14,9 @@ close_tool=$(realpath "$2")
 shots=${3:-}
 title='Lumora 白光合成总控'
 
+test_name="window end-to-end test"
 workdir=$(mktemp -d)
-xvfb_pid=
-lumora_pid=
-cleanup() {
-  [ -n "$lumora_pid" ] && kill "$lumora_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$workdir"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "window end-to-end test: $*" >&2
-  [ -s "$workdir/stderr" ] && sed 's/^/  lumora: /' "$workdir/stderr" >&2
-  exit 1
-}
+source "$(dirname "$0")/virtual_display.sh"
 
 shot() {
   [ -n "$shots" ] && import -window root -crop 1280x840+0+0 "$shots/$1.png"
@@ -48,26 +36,10 @@ wait_for() {
 window_named() { xdotool search --name "^$1\$" >/dev/null 2>&1; }
 no_window_named() { ! window_named "$1"; }
 # GTK's dialogs carry the class "Lumora"; the save dialog is the only large one.
-gtk_dialog_open() { xwininfo -root -tree | grep -qE '\("lumora" "Lumora"\) +[0-9]{3,}x[0-9]{3,}'; }
-
-exec 3>"$workdir/display"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >"$workdir/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-wait_for 100 test -s "$workdir/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$workdir/display")"
-# The server announces its number once it listens; make sure it is still there to talk to.
-for _ in $(seq 50); do
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended: $(cat "$workdir/xvfb.log")"
-  sleep 0.1
-done
-export LIBGL_ALWAYS_SOFTWARE=1
-# No session bus here: GTK keeps its settings in memory instead of warning about dconf.
-export GSETTINGS_BACKEND=memory
-# Under AddressSanitizer, the OpenGL driver (Mesa's JIT) leaves a few allocations at exit that
-# the leak checker cannot attribute; the unit tests check Lumora's own memory for leaks.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+gtk_dialog_window() {
+  xwininfo -root -tree | grep -E '\("lumora" "Lumora"\) +[0-9]{3,}x[0-9]{3,}' | awk '{print $1}'
+}
+gtk_dialog_open() { [ -n "$(gtk_dialog_window)" ]; }
 
 # A flat replacement filter, 401 samples on the grid.
 cf_g="$workdir/cf_g_flat.json"
@@ -122,6 +94,7 @@ wait_for 100 gtk_dialog_open || { shot 9-no-save-dialog; fail "the save dialog d
 sleep 1
 exported="$workdir/export/white_spectrum.json"
 mkdir -p "$workdir/export"
+xdotool windowfocus "$(gtk_dialog_window | head -n1)"
 xdotool mousemove 500 300
 xdotool key ctrl+a
 xdotool type --delay 20 "$exported"

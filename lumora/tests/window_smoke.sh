@@ -10,46 +10,10 @@ close_tool=$(realpath "$2")
 screenshot=${3:-}
 title='Lumora 白光合成总控'
 
+test_name="window smoke test"
 workdir=$(mktemp -d)
-xvfb_pid=
-lumora_pid=
-cleanup() {
-  [ -n "$lumora_pid" ] && kill "$lumora_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$workdir"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/virtual_display.sh"
 
-fail() {
-  echo "window smoke test: $*" >&2
-  [ -s "$workdir/stderr" ] && sed 's/^/  lumora: /' "$workdir/stderr" >&2
-  exit 1
-}
-
-# A display number nobody uses; Xvfb writes it to the descriptor once it accepts connections.
-exec 3>"$workdir/display"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >"$workdir/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-  [ -s "$workdir/display" ] && break
-  sleep 0.1
-done
-[ -s "$workdir/display" ] || fail "Xvfb did not start: $(cat "$workdir/xvfb.log")"
-export DISPLAY=":$(head -n1 "$workdir/display")"
-# The server announces its number once it listens; make sure it is still there to talk to.
-for _ in $(seq 50); do
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended: $(cat "$workdir/xvfb.log")"
-  sleep 0.1
-done
-
-# Mesa's software renderer stands in for a graphics card.
-export LIBGL_ALWAYS_SOFTWARE=1
-export GSETTINGS_BACKEND=memory
-# Under AddressSanitizer, the OpenGL driver (Mesa's JIT) leaves a few allocations at exit that
-# the leak checker cannot attribute; the unit tests check Lumora's own memory for leaks.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 "$lumora" >"$workdir/stdout" 2>"$workdir/stderr" &
 lumora_pid=$!
 

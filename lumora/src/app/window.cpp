@@ -13,9 +13,11 @@
 #include <chrono>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "app/app.hpp"
 #include "app/fonts.hpp"
+#include "app/key_taps.hpp"
 
 namespace lumora::app {
 namespace {
@@ -32,6 +34,23 @@ std::string last_glfw_error;
 
 void remember_glfw_error(int code, const char* description) {
   last_glfw_error = description ? description : ("GLFW error " + std::to_string(code));
+}
+
+// Quick taps whose release would reach Dear ImGui before a frame saw the key down.
+KeyTaps key_taps;
+
+void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
+  if (admit_key_event(key_taps, {key, scancode, action, mods})) {
+    ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
+  }
+}
+
+// Passes on the key events held back until a frame had read the keyboard; true if there were any.
+bool pass_held_keys(GLFWwindow* window) {
+  const std::vector<KeyEvent> ready = release_held_keys(key_taps);
+  for (const KeyEvent& e : ready)
+    ImGui_ImplGlfw_KeyCallback(window, e.key, e.scancode, e.action, e.mods);
+  return !ready.empty();
 }
 
 int fail(const std::string& what) {
@@ -98,6 +117,7 @@ int run_window() {
     glfwTerminate();
     return status;
   }
+  glfwSetKeyCallback(window, on_key);  // in front of the backend's own, which it calls
 
   {
     LumoraApp app = LumoraApp::create(Clock::now());
@@ -130,6 +150,8 @@ int run_window() {
       glClear(GL_COLOR_BUFFER_BIT);
       ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
       glfwSwapBuffers(window);
+      // A tap released before this frame: its release goes now and one more frame shows it.
+      if (pass_held_keys(window)) continue;
 
       // Dear ImGui shows some effects of an input one frame late (a widget changed by a click
       // below one drawn before it), so every wake-up draws a second frame before waiting again.
