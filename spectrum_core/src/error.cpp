@@ -1,20 +1,11 @@
 #include "spectrum_core/error.hpp"
 
 #include "spectrum_text/format.hpp"
+#include "spectrum_text/overloaded.hpp"
 
 namespace spectrum_core {
 
-namespace {
-
-template <class... Handlers>
-struct Overloaded : Handlers... {
-  using Handlers::operator()...;
-};
-// Spelled out for clang before 17, which does not deduce an aggregate's arguments by itself.
-template <class... Handlers>
-Overloaded(Handlers...) -> Overloaded<Handlers...>;
-
-}  // namespace
+using spectrum_text::Overloaded;
 
 std::string to_string(const SpectrumError& error) {
   using spectrum_text::shortest;

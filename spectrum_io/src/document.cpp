@@ -26,77 +26,6 @@ std::unexpected<SpectrumIoError> contract_violation(std::string message) {
   return std::unexpected(SpectrumIoError{ContractViolation{std::move(message)}});
 }
 
-void newline(std::string& out, int depth) {
-  out += '\n';
-  out.append(static_cast<std::size_t>(depth) * 2, ' ');
-}
-
-// The shared writer sorts keys; this document keeps its records' declaration order, so the
-// structure is written here and every scalar by the shared writer, which fixes the number and
-// string forms.
-void write_ordered(std::string& out, const nlohmann::ordered_json& value, int depth) {
-  using spectrum_text::JsonStyle;
-  using spectrum_text::write_json;
-  switch (value.type()) {
-    case nlohmann::ordered_json::value_t::object: {
-      if (value.empty()) {
-        out += "{}";
-        return;
-      }
-      out += '{';
-      bool first = true;
-      for (const auto& [key, member] : value.items()) {
-        if (!first) out += ',';
-        first = false;
-        newline(out, depth + 1);
-        out += write_json(nlohmann::json(key), JsonStyle::Compact);
-        out += ": ";
-        write_ordered(out, member, depth + 1);
-      }
-      newline(out, depth);
-      out += '}';
-      return;
-    }
-    case nlohmann::ordered_json::value_t::array: {
-      if (value.empty()) {
-        out += "[]";
-        return;
-      }
-      out += '[';
-      bool first = true;
-      for (const auto& element : value) {
-        if (!first) out += ',';
-        first = false;
-        newline(out, depth + 1);
-        write_ordered(out, element, depth + 1);
-      }
-      newline(out, depth);
-      out += ']';
-      return;
-    }
-    case nlohmann::ordered_json::value_t::string:
-      out += write_json(nlohmann::json(value.get_ref<const std::string&>()), JsonStyle::Compact);
-      return;
-    case nlohmann::ordered_json::value_t::number_float:
-      out += spectrum_text::json_number(value.get<double>());
-      return;
-    case nlohmann::ordered_json::value_t::number_unsigned:
-      out += std::to_string(value.get<std::uint64_t>());
-      return;
-    case nlohmann::ordered_json::value_t::number_integer:
-      out += std::to_string(value.get<std::int64_t>());
-      return;
-    case nlohmann::ordered_json::value_t::boolean:
-      out += value.get<bool>() ? "true" : "false";
-      return;
-    case nlohmann::ordered_json::value_t::null:
-    case nlohmann::ordered_json::value_t::discarded:
-    case nlohmann::ordered_json::value_t::binary:
-      out += "null";
-      return;
-  }
-}
-
 template <class Record, class Read>
 std::expected<std::vector<Record>, std::string> read_list(const JsonValue& value, Read read) {
   const auto array = spectrum_text::read_array(value, "a sequence");
@@ -190,9 +119,8 @@ std::expected<std::string, SpectrumIoError> SpectrumDocument::to_pretty_json() c
   j["warnings"] = nlohmann::ordered_json::array();
   for (const auto& warning : warnings) j["warnings"].push_back(spectrum_core::to_json(warning));
   j["extensions"] = spectrum_core::to_json(extensions);
-  std::string out;
-  write_ordered(out, j, 0);
-  return out;
+  // Members in the records' declaration order, unlike the sorted reports.
+  return spectrum_text::write_json(j, spectrum_text::JsonStyle::Indented);
 }
 
 std::expected<SpectrumDocument, SpectrumIoError> SpectrumDocument::from_json_str(

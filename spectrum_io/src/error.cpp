@@ -2,19 +2,11 @@
 
 #include <cstdio>
 
+#include "spectrum_text/overloaded.hpp"
+
 namespace spectrum_io {
 
-namespace {
-
-template <class... Handlers>
-struct Overloaded : Handlers... {
-  using Handlers::operator()...;
-};
-// Spelled out for clang before 17, which does not deduce an aggregate's arguments by itself.
-template <class... Handlers>
-Overloaded(Handlers...) -> Overloaded<Handlers...>;
-
-}  // namespace
+using spectrum_text::Overloaded;
 
 std::string to_string(const SpectrumIoError& error) {
   return std::visit(

@@ -105,10 +105,13 @@ void newline(std::string& out, int depth) {
   out.append(static_cast<std::size_t>(depth) * 2, ' ');
 }
 
-void write_value(std::string& out, const nlohmann::json& value, JsonStyle style, int depth) {
+// Written for both of nlohmann's object kinds: sorted (json) and insertion-ordered (ordered_json).
+template <class Json>
+void write_value(std::string& out, const Json& value, JsonStyle style, int depth) {
+  using Type = typename Json::value_t;
   const bool indented = style == JsonStyle::Indented;
   switch (value.type()) {
-    case nlohmann::json::value_t::object: {
+    case Type::object: {
       if (value.empty()) {
         out += "{}";
         return;
@@ -127,7 +130,7 @@ void write_value(std::string& out, const nlohmann::json& value, JsonStyle style,
       out += '}';
       return;
     }
-    case nlohmann::json::value_t::array: {
+    case Type::array: {
       if (value.empty()) {
         out += "[]";
         return;
@@ -144,24 +147,24 @@ void write_value(std::string& out, const nlohmann::json& value, JsonStyle style,
       out += ']';
       return;
     }
-    case nlohmann::json::value_t::string:
-      write_string(out, value.get_ref<const std::string&>());
+    case Type::string:
+      write_string(out, value.template get_ref<const std::string&>());
       return;
-    case nlohmann::json::value_t::boolean:
-      out += value.get<bool>() ? "true" : "false";
+    case Type::boolean:
+      out += value.template get<bool>() ? "true" : "false";
       return;
-    case nlohmann::json::value_t::number_integer:
-      out += std::to_string(value.get<std::int64_t>());
+    case Type::number_integer:
+      out += std::to_string(value.template get<std::int64_t>());
       return;
-    case nlohmann::json::value_t::number_unsigned:
-      out += std::to_string(value.get<std::uint64_t>());
+    case Type::number_unsigned:
+      out += std::to_string(value.template get<std::uint64_t>());
       return;
-    case nlohmann::json::value_t::number_float:
-      append_number(out, value.get_ref<const double&>());
+    case Type::number_float:
+      append_number(out, value.template get_ref<const double&>());
       return;
-    case nlohmann::json::value_t::null:
-    case nlohmann::json::value_t::discarded:
-    case nlohmann::json::value_t::binary:
+    case Type::null:
+    case Type::discarded:
+    case Type::binary:
       out += "null";
       return;
   }
@@ -176,6 +179,12 @@ std::string json_number(double value) {
 }
 
 std::string write_json(const nlohmann::json& value, JsonStyle style) {
+  std::string out;
+  write_value(out, value, style, 0);
+  return out;
+}
+
+std::string write_json(const nlohmann::ordered_json& value, JsonStyle style) {
   std::string out;
   write_value(out, value, style, 0);
   return out;

@@ -69,5 +69,14 @@ TEST(WriteJson, KeysInByteOrder) {
   EXPECT_EQ(write_json(doc, JsonStyle::Compact), "{\"B\":2,\"_\":3,\"b\":1,\"é\":4}");
 }
 
+TEST(WriteJson, OrderedObjectsKeepInsertionOrderWithTheSameForms) {
+  nlohmann::ordered_json doc;
+  doc["z"] = 20.0;
+  doc["a"] = nlohmann::ordered_json::array({1e-7, "\"q\""});
+  doc["m"] = nlohmann::ordered_json::object();
+  EXPECT_EQ(write_json(doc, JsonStyle::Indented),
+            "{\n  \"z\": 20.0,\n  \"a\": [\n    1e-7,\n    \"\\\"q\\\"\"\n  ],\n  \"m\": {}\n}");
+}
+
 }  // namespace
 }  // namespace spectrum_text

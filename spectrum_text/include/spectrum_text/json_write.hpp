@@ -14,6 +14,8 @@ enum class JsonStyle {
 };
 
 std::string write_json(const nlohmann::json& value, JsonStyle style);
+// The same forms with the members of every object in the order they were inserted.
+std::string write_json(const nlohmann::ordered_json& value, JsonStyle style);
 
 // A double as a JSON number: 20.0, 0.27, 1e-7, 1.5e16; null when not finite.
 std::string json_number(double value);
