@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto* error = std::get_if<spectrum_lumora::AssetError>(&asset.error());
     require(error != nullptr, "a failure that is not an asset error");
     require(error->message.starts_with("CF_R"), "the message lacks its label", error->message);
-    require(lumora_fuzz::valid_utf8(error->message), "the message is not UTF-8", error->message);
+    require(lumora_fuzz::is_valid_utf8(error->message), "the message is not UTF-8", error->message);
     return 0;
   }
   require(asset->wavelengths.size() == 401 && asset->intensities.size() == 401,

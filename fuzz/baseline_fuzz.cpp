@@ -13,24 +13,24 @@
 #include "spectrum_io/baseline.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using lumora_fuzz::is_valid_utf8;
   using lumora_fuzz::require;
-  using lumora_fuzz::valid_utf8;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const auto baseline = spectrum_io::BaselineSpectrum::from_json_str(text);
   if (!baseline) {
     const auto message = spectrum_io::to_string(baseline.error());
-    require(valid_utf8(message), "the reader's message is not UTF-8", message);
+    require(is_valid_utf8(message), "the reader's message is not UTF-8", message);
     return 0;
   }
   if (const auto valid = baseline->validate(); !valid) {
     const auto message = spectrum_io::to_string(valid.error());
-    require(valid_utf8(message), "the contract message is not UTF-8", message);
+    require(is_valid_utf8(message), "the contract message is not UTF-8", message);
     return 0;
   }
   auto prepared = spectrum_core::PreparedTemplate::prepare(baseline->to_template_data());
   if (!prepared) {
     const auto message = spectrum_core::to_string(prepared.error());
-    require(valid_utf8(message), "the preparation message is not UTF-8", message);
+    require(is_valid_utf8(message), "the preparation message is not UTF-8", message);
     return 0;
   }
   const spectrum_core::InGanBlueV1Model model(std::move(*prepared));
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto result = model.predict(request);
   if (!result) {
     const auto message = spectrum_core::to_string(result.error());
-    require(valid_utf8(message), "the model's message is not UTF-8", message);
+    require(is_valid_utf8(message), "the model's message is not UTF-8", message);
   }
   return 0;
 }

@@ -9,21 +9,21 @@
 #include "spectrum_io/document.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using lumora_fuzz::is_valid_utf8;
   using lumora_fuzz::require;
-  using lumora_fuzz::valid_utf8;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const auto document = spectrum_io::SpectrumDocument::from_json_str(text);
   if (!document) {
     const auto message = spectrum_io::to_string(document.error());
-    require(valid_utf8(message), "the reader's message is not UTF-8", message);
+    require(is_valid_utf8(message), "the reader's message is not UTF-8", message);
     return 0;
   }
   if (const auto valid = document->validate(); !valid) {
     const auto message = spectrum_io::to_string(valid.error());
-    require(valid_utf8(message), "the contract message is not UTF-8", message);
+    require(is_valid_utf8(message), "the contract message is not UTF-8", message);
   }
   const auto written = document->to_pretty_json();
   if (!written) return 0;
-  require(valid_utf8(*written), "the written document is not UTF-8", *written);
+  require(is_valid_utf8(*written), "the written document is not UTF-8", *written);
   return 0;
 }

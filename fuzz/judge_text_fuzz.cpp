@@ -16,11 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto report = spectrum_checker::judge_text(text, spectrum_checker::JudgeConfig{});
   if (!report) {
     const auto message = spectrum_checker::to_string(report.error());
-    require(lumora_fuzz::valid_utf8(message), "the message is not UTF-8", message);
+    require(lumora_fuzz::is_valid_utf8(message), "the message is not UTF-8", message);
     return 0;
   }
   const auto written = spectrum_text::write_json(spectrum_checker::to_json(*report),
                                                  spectrum_text::JsonStyle::Indented);
-  require(lumora_fuzz::valid_utf8(written), "the report is not UTF-8", written);
+  require(lumora_fuzz::is_valid_utf8(written), "the report is not UTF-8", written);
   return 0;
 }

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "neither the success nor the error document", answer);
   require(answer.contains("\"ok\": true") == succeeded, "the command line would misread it",
           answer);
-  require(lumora_fuzz::valid_utf8(answer), "the answer is not UTF-8", answer);
+  require(lumora_fuzz::is_valid_utf8(answer), "the answer is not UTF-8", answer);
   require(spectrum_text::parse_json(answer).has_value(), "the answer is not JSON", answer);
   return 0;
 }

@@ -175,13 +175,5 @@ TEST(WriteFileAtomically, ReplacesContentAndWritesDevicesDirectly) {
   EXPECT_TRUE(write_file_atomically("/dev/null", "discarded"));
 }
 
-TEST(IsValidUtf8, AcceptsUtf8AndRejectsMalformedSequences) {
-  EXPECT_TRUE(is_valid_utf8("plain 计算 ✓ 😀"));
-  for (const char* bad :
-       {"\xff", "\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe8\xae"}) {
-    EXPECT_FALSE(is_valid_utf8(bad)) << bad;
-  }
-}
-
 }  // namespace
 }  // namespace lumora

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "spectrum_text/format.hpp"
+#include "spectrum_text/utf8.hpp"
 
 namespace spectrum_text {
 namespace {
@@ -46,51 +47,6 @@ class TrackingIterator {
   const char* p_ = nullptr;
   Position* tracker_ = nullptr;
 };
-
-// The text with every byte that does not belong to a well-formed UTF-8 sequence replaced by
-// U+FFFD. nlohmann quotes the bytes it last read in its fault descriptions, and those may be a
-// stray byte of the input or the first byte of a multi-byte character cut short; the description
-// ends up in JSON documents and on screen, which need UTF-8.
-std::string with_valid_utf8(std::string_view text) {
-  constexpr std::string_view replacement = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    // The range of the second byte (RFC 3629): no overlong forms, no surrogates, nothing above
-    // U+10FFFF.
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead < 0x80) {
-      length = 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    }
-    bool well_formed = length > 0 && i + length <= text.size();
-    for (std::size_t k = 1; well_formed && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      well_formed = k == 1 ? (next >= low && next <= high) : (next >= 0x80 && next <= 0xBF);
-    }
-    if (well_formed) {
-      out.append(text.substr(i, length));
-      i += length;
-    } else {
-      out.append(replacement);
-      ++i;
-    }
-  }
-  return out;
-}
 
 class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
  public:

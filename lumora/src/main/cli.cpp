@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "spectrum_lumora/api.hpp"
+#include "spectrum_text/utf8.hpp"
 #include "text_file.hpp"
 
 #ifdef _WIN32
@@ -89,7 +90,7 @@ std::string read_all_stdin() {
   char buffer[65536];
   std::size_t n = 0;
   while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) text.append(buffer, n);
-  if (!is_valid_utf8(text)) return {};
+  if (!spectrum_text::is_valid_utf8(text)) return {};
   return text;
 }
 

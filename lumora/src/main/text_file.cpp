@@ -7,6 +7,8 @@
 #include <random>
 #include <system_error>
 
+#include "spectrum_text/utf8.hpp"
+
 #ifdef _WIN32
 #include <algorithm>
 #include <cwctype>
@@ -78,43 +80,6 @@ std::expected<void, std::string> write_directly(const fs::path& path, std::strin
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    std::uint32_t code = 0;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      code = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      code = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      code = lead & 0x07u;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0u) != 0x80u) return false;
-      code = (code << 6) | (next & 0x3Fu);
-    }
-    // Overlong forms, surrogates and code points above U+10FFFF are not UTF-8.
-    if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
-        (code >= 0xD800 && code <= 0xDFFF)) {
-      return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
 std::expected<std::string, std::string> read_text_file(const std::string& path) {
   std::FILE* file = open_file(path_from_utf8(path), false);
   if (file == nullptr) return std::unexpected(system_error_text(errno));
@@ -126,7 +91,7 @@ std::expected<std::string, std::string> read_text_file(const std::string& path) 
   const int read_errno = errno;
   std::fclose(file);
   if (failed) return std::unexpected(system_error_text(read_errno));
-  if (!is_valid_utf8(text))
+  if (!spectrum_text::is_valid_utf8(text))
     return std::unexpected(std::string("stream did not contain valid UTF-8"));
   return text;
 }

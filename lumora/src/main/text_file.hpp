@@ -7,8 +7,6 @@
 
 namespace lumora {
 
-bool is_valid_utf8(std::string_view text);
-
 // The file's bytes as UTF-8 text; the error is the system's description of the failure.
 std::expected<std::string, std::string> read_text_file(const std::string& path);
 

@@ -1,0 +1,19 @@
+#pragma once
+// Well-formed UTF-8 as RFC 3629 defines it: no overlong forms, no surrogates, nothing above
+// U+10FFFF. Every text that leaves the program (documents, messages, the screen) must be UTF-8.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace spectrum_text {
+
+// The length of the well-formed sequence starting at text[at], or 0 if none starts there.
+std::size_t utf8_sequence_length(std::string_view text, std::size_t at);
+
+bool is_valid_utf8(std::string_view text);
+
+// The text with every byte that does not belong to a well-formed sequence replaced by U+FFFD.
+std::string with_valid_utf8(std::string_view text);
+
+}  // namespace spectrum_text
