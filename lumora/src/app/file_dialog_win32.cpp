@@ -10,26 +10,10 @@
 #include <string>
 
 #include "app/file_dialog.hpp"
+#include "windows_text.hpp"
 
 namespace lumora::app {
 namespace {
-
-std::wstring widen(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-  return wide;
-}
-
-std::string narrow(const wchar_t* wide) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return {};
-  std::string utf8(static_cast<std::size_t>(n - 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), n, nullptr, nullptr);
-  return utf8;
-}
 
 std::optional<std::string> run_dialog(bool save, const std::string* title,
                                       const std::string& filter_name, const std::string& extension,
@@ -44,24 +28,24 @@ std::optional<std::string> run_dialog(bool save, const std::string* title,
   const HRESULT created = CoCreateInstance(save ? CLSID_FileSaveDialog : CLSID_FileOpenDialog,
                                            nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog));
   if (SUCCEEDED(created)) {
-    const std::wstring name = widen(filter_name);
-    const std::wstring pattern = widen("*." + extension);
+    const std::wstring name = wide_from_utf8(filter_name);
+    const std::wstring pattern = wide_from_utf8("*." + extension);
     const COMDLG_FILTERSPEC filter{name.c_str(), pattern.c_str()};
     dialog->SetFileTypes(1, &filter);
     dialog->SetFileTypeIndex(1);
     DWORD options = 0;
     if (SUCCEEDED(dialog->GetOptions(&options))) dialog->SetOptions(options | FOS_FORCEFILESYSTEM);
-    const std::wstring default_extension = widen(extension);
+    const std::wstring default_extension = wide_from_utf8(extension);
     dialog->SetDefaultExtension(default_extension.c_str());
-    if (title) dialog->SetTitle(widen(*title).c_str());
-    if (proposed_name) dialog->SetFileName(widen(*proposed_name).c_str());
+    if (title) dialog->SetTitle(wide_from_utf8(*title).c_str());
+    if (proposed_name) dialog->SetFileName(wide_from_utf8(*proposed_name).c_str());
 
     if (SUCCEEDED(dialog->Show(GetActiveWindow()))) {
       IShellItem* item = nullptr;
       if (SUCCEEDED(dialog->GetResult(&item))) {
         PWSTR path = nullptr;
         if (SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
-          chosen = narrow(path);
+          chosen = utf8_from_wide(path);
           CoTaskMemFree(path);
         }
         item->Release();
