@@ -9,15 +9,20 @@
 #include <vector>
 
 #include "spectrum_checker/checks.hpp"
+#include "spectrum_checker/checks_json.hpp"
 #include "spectrum_colorimeter/channels.hpp"
+#include "spectrum_colorimeter/channels_json.hpp"
 #include "spectrum_colorimeter/cie.hpp"
+#include "spectrum_colorimeter/cie_json.hpp"
 #include "spectrum_core/model.hpp"
+#include "spectrum_core/model_json.hpp"
 #include "spectrum_core/template.hpp"
 #include "spectrum_io/baseline.hpp"
 #include "spectrum_lumora/api.hpp"
 #include "spectrum_lumora/assets.hpp"
 #include "spectrum_lumora/generate.hpp"
 #include "spectrum_lumora/pipeline.hpp"
+#include "spectrum_lumora/pipeline_json.hpp"
 #include "spectrum_synthesizer/synth.hpp"
 #include "spectrum_text/json_write.hpp"
 

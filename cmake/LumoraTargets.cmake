@@ -1,22 +1,37 @@
-# Shared compile settings. Floating point follows the written order of operations exactly:
-# no contraction into fused multiply-adds, never -ffast-math.
+# Shared compile settings.
+#
+# lumora_warnings: the warning flags of each compiler. Linked PRIVATE (and only in the build
+# tree), so a project that uses the installed libraries never inherits them.
 add_library(lumora_warnings INTERFACE)
-target_compile_options(lumora_warnings INTERFACE
-  -Wall -Wextra -Wpedantic -ffp-contract=off -fno-fast-math)
+if(MSVC)
+  target_compile_options(lumora_warnings INTERFACE /W4 /permissive- /utf-8)
+else()
+  target_compile_options(lumora_warnings INTERFACE -Wall -Wextra -Wpedantic)
+endif()
+
+# Floating point follows the written order of operations exactly, so every report is the same to
+# the last bit on every machine: no contraction into fused multiply-adds, never fast math.
+if(MSVC)
+  set(LUMORA_FLOATING_POINT_FLAGS /fp:precise /fp:contract-)
+else()
+  set(LUMORA_FLOATING_POINT_FLAGS -ffp-contract=off -fno-fast-math)
+endif()
+
+# Sanitizer and fuzzer builds instrument everything the project compiles.
 if(LUMORA_SANITIZE)
-  target_compile_options(lumora_warnings INTERFACE
-    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  target_link_options(lumora_warnings INTERFACE -fsanitize=address,undefined)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
 endif()
 if(LUMORA_SANITIZE_THREAD)
-  target_compile_options(lumora_warnings INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
-  target_link_options(lumora_warnings INTERFACE -fsanitize=thread)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 endif()
 if(LUMORA_FUZZ)
   # Everything carries libFuzzer's coverage hooks; the fuzz targets link its main themselves.
-  target_compile_options(lumora_warnings INTERFACE
-    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  target_link_options(lumora_warnings INTERFACE -fsanitize=address,undefined)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
   # libstdc++ 12 offers <expected> only when __cpp_concepts reports 202002L. Clang 16 implements
   # what it relies on (conditionally trivial special members) but reports 201907L until clang 19;
   # clang 14 and 15 cannot copy a std::expected of a std::string at all.
@@ -24,19 +39,32 @@ if(LUMORA_FUZZ)
     if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 16)
       message(FATAL_ERROR "LUMORA_FUZZ needs clang 16 or later (Debian: clang-16)")
     elseif(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 19)
-      target_compile_options(lumora_warnings INTERFACE
-        -D__cpp_concepts=202002L -Wno-macro-redefined)
+      add_compile_options(-D__cpp_concepts=202002L -Wno-macro-redefined)
     endif()
   endif()
 endif()
 
-# lumora_add_library(name SOURCES ... DEPS ...): a static library with public headers in include/.
+# lumora_target_settings(target): the project's warnings and floating-point rules for a target
+# the project compiles.
+function(lumora_target_settings target)
+  target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:lumora_warnings>)
+  target_compile_options(${target} PRIVATE ${LUMORA_FLOATING_POINT_FLAGS})
+endfunction()
+
+# lumora_add_library(name SOURCES ... DEPS ... [PRIVATE_DEPS ...]): a static library with public
+# headers in include/, also known as lumora::name, installed and exported with the package.
 function(lumora_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
-                                     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC lumora_warnings ${ARG_DEPS})
+  add_library(lumora::${name} ALIAS ${name})
+  target_include_directories(${name}
+    PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include> $<INSTALL_INTERFACE:include>
+    PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_compile_features(${name} PUBLIC cxx_std_23)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  lumora_target_settings(${name})
+  set_property(GLOBAL APPEND PROPERTY LUMORA_LIBRARIES ${name})
+  install(DIRECTORY include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 endfunction()
 
 # lumora_add_tests(name SOURCES ... DEPS ...): a GoogleTest executable registered with CTest.
@@ -46,7 +74,8 @@ function(lumora_add_tests name)
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE lumora_warnings ${ARG_DEPS} GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main)
+  lumora_target_settings(${name})
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
                        DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -7,6 +7,7 @@
 
 #include "fuzz_check.hpp"
 #include "spectrum_checker/checks.hpp"
+#include "spectrum_checker/checks_json.hpp"
 #include "spectrum_checker/error.hpp"
 #include "spectrum_text/json_write.hpp"
 

@@ -7,10 +7,12 @@
 #include <string>
 
 #include "spectrum_core/model.hpp"
+#include "spectrum_core/model_json.hpp"
 #include "spectrum_core/template.hpp"
 #include "spectrum_io/baseline.hpp"
 #include "spectrum_io/document.hpp"
 #include "spectrum_lumora/pipeline.hpp"
+#include "spectrum_lumora/pipeline_json.hpp"
 #include "spectrum_text/json_write.hpp"
 
 namespace {

@@ -7,15 +7,15 @@
 
 #include "spectrum_colorimeter/cie.hpp"
 #include "spectrum_colorimeter/gamut.hpp"
+#include "spectrum_grid/grid.hpp"
 
 namespace lumora::app::testing {
 namespace {
 
 std::vector<double> gaussian(double peak_nm, double sigma_nm) {
   std::vector<double> values;
-  for (std::size_t i = 0; i < spectrum_colorimeter::kGridLength; ++i) {
-    const double d =
-        (static_cast<double>(spectrum_colorimeter::grid_wavelength_nm(i)) - peak_nm) / sigma_nm;
+  for (std::size_t i = 0; i < spectrum_grid::count; ++i) {
+    const double d = (static_cast<double>(spectrum_grid::nm_at(i)) - peak_nm) / sigma_nm;
     values.push_back(std::exp(-0.5 * d * d));
   }
   return values;

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "text_file.hpp"
+#include "platform/text_file.hpp"
 
 namespace lumora {
 namespace {

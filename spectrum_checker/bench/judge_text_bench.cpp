@@ -6,6 +6,8 @@
 #include <string>
 
 #include "spectrum_checker/checks.hpp"
+#include "spectrum_checker/checks_json.hpp"
+#include "spectrum_grid/grid.hpp"
 #include "spectrum_text/json_write.hpp"
 
 namespace {
@@ -13,7 +15,7 @@ namespace {
 std::string white_document() {
   nlohmann::json spectrum = nlohmann::json::array();
   nlohmann::json wavelengths = nlohmann::json::array();
-  for (int nm = spectrum_checker::grid_first_nm; nm <= spectrum_checker::grid_last_nm; ++nm) {
+  for (int nm = spectrum_grid::first_nm; nm <= spectrum_grid::last_nm; ++nm) {
     const auto band = [nm](double centre, double sigma) {
       const double x = (nm - centre) / sigma;
       return std::exp(-0.5 * x * x);

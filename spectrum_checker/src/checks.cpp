@@ -7,8 +7,10 @@
 #include <numbers>
 #include <utility>
 
+#include "spectrum_checker/checks_json.hpp"
 #include "spectrum_checker/input.hpp"
 #include "spectrum_checker/weights.hpp"
+#include "spectrum_grid/grid.hpp"
 #include "spectrum_text/format.hpp"
 
 namespace spectrum_checker {
@@ -129,10 +131,10 @@ Report judge(const WhiteSpectrum& s, const JudgeConfig& c) {
   const BandPeak blue = peak_or_zero(s, c.blue_band);
   m.blue_peak_nm = blue.wavelength_nm;
   m.blue_peak_value = blue.value;
-  const double lo =
-      std::max(blue.wavelength_nm - c.blue_half_width_nm, static_cast<double>(grid_first_nm));
-  const double hi =
-      std::min(blue.wavelength_nm + c.blue_half_width_nm, static_cast<double>(grid_last_nm));
+  const double lo = std::max(blue.wavelength_nm - c.blue_half_width_nm,
+                             static_cast<double>(spectrum_grid::first_nm));
+  const double hi = std::min(blue.wavelength_nm + c.blue_half_width_nm,
+                             static_cast<double>(spectrum_grid::last_nm));
   const double band = s.sum_over_band(lo, hi);
   m.blue_band_ratio = ratio_or_inf(band, total);
   const bool blue_share_passed = m.blue_band_ratio <= c.blue_ratio_max;

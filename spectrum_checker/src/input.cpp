@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "spectrum_grid/grid.hpp"
 #include "spectrum_text/format.hpp"
 
 namespace spectrum_checker {
@@ -96,11 +97,11 @@ std::expected<WhiteSpectrum, std::string> SpectrumJson::load(const SpectrumJson&
   std::vector<double> grid;
   if (!input.wavelengths || input.wavelengths->empty()) {
     // An even spread over the standard range: i * 400, divided by n - 1, plus 380.
-    const double span_nm = static_cast<double>(grid_last_nm - grid_first_nm);
+    const double span_nm = static_cast<double>(spectrum_grid::last_nm - spectrum_grid::first_nm);
     grid.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
       grid[i] = static_cast<double>(i) * span_nm / static_cast<double>(n - 1) +
-                static_cast<double>(grid_first_nm);
+                static_cast<double>(spectrum_grid::first_nm);
     }
   } else {
     const std::vector<double>& given = *input.wavelengths;
@@ -120,8 +121,8 @@ std::expected<WhiteSpectrum, std::string> SpectrumJson::load(const SpectrumJson&
   }
 
   out.wavelengths = WhiteSpectrum::standard_wavelengths();
-  out.values.resize(grid_points);
-  for (std::size_t j = 0; j < grid_points; ++j) {
+  out.values.resize(spectrum_grid::count);
+  for (std::size_t j = 0; j < spectrum_grid::count; ++j) {
     const double lambda = out.wavelengths[j];
     // k = number of source wavelengths strictly below lambda.
     const auto k =

@@ -12,6 +12,8 @@
 
 #include <iterator>
 
+#include "spectrum_grid/grid.hpp"
+
 namespace spectrum_checker {
 namespace {
 
@@ -425,18 +427,18 @@ constexpr PhotopicVRow rows[] = {
 // Each row keyed by its wavelength, so a dropped or doubled row cannot slip through.
 constexpr bool rows_follow_grid() {
   for (std::size_t i = 0; i < std::size(rows); ++i) {
-    if (rows[i].wavelength_nm != grid_first_nm + static_cast<int>(i)) return false;
+    if (rows[i].wavelength_nm != spectrum_grid::first_nm + static_cast<int>(i)) return false;
   }
   return true;
 }
 
-static_assert(std::size(rows) == grid_points);
-static_assert(rows[0].wavelength_nm == grid_first_nm);
-static_assert(rows[std::size(rows) - 1].wavelength_nm == grid_last_nm);
+static_assert(std::size(rows) == spectrum_grid::count);
+static_assert(rows[0].wavelength_nm == spectrum_grid::first_nm);
+static_assert(rows[std::size(rows) - 1].wavelength_nm == spectrum_grid::last_nm);
 static_assert(rows_follow_grid());
 
 }  // namespace
 
-std::span<const PhotopicVRow, grid_points> photopic_v_table() { return rows; }
+std::span<const PhotopicVRow, spectrum_grid::count> photopic_v_table() { return rows; }
 
 }  // namespace spectrum_checker

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "spectrum_checker/spectrum.hpp"
+#include "spectrum_grid/grid.hpp"
 
 namespace spectrum_checker {
 
@@ -12,6 +13,6 @@ struct PhotopicVRow {
 };
 
 // The V(lambda) rows for 380 ... 780 nm, element i at 380 + i nm.
-std::span<const PhotopicVRow, grid_points> photopic_v_table();
+std::span<const PhotopicVRow, spectrum_grid::count> photopic_v_table();
 
 }  // namespace spectrum_checker

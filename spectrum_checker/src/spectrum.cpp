@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "spectrum_grid/grid.hpp"
+
 namespace spectrum_checker {
 namespace {
 
@@ -12,9 +14,9 @@ bool in_band(double wavelength_nm, double lo_nm, double hi_nm) {
 }  // namespace
 
 std::vector<double> WhiteSpectrum::standard_wavelengths() {
-  std::vector<double> wavelengths(grid_points);
-  for (std::size_t i = 0; i < grid_points; ++i) {
-    wavelengths[i] = static_cast<double>(grid_first_nm) + static_cast<double>(i);
+  std::vector<double> wavelengths(spectrum_grid::count);
+  for (std::size_t i = 0; i < spectrum_grid::count; ++i) {
+    wavelengths[i] = static_cast<double>(spectrum_grid::first_nm) + static_cast<double>(i);
   }
   return wavelengths;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "photopic_v_table.hpp"
+#include "spectrum_grid/grid.hpp"
 
 namespace spectrum_checker {
 namespace {
@@ -46,8 +47,8 @@ double blue_hazard_b(double wavelength_nm) {
 
 double photopic_v(double wavelength_nm) {
   // std::round rounds halves away from zero: 380.5 nm reads the 381 nm entry.
-  const double index = std::round(wavelength_nm - static_cast<double>(grid_first_nm));
-  if (!(index >= 0 && index <= static_cast<double>(grid_points - 1))) return 0;
+  const double index = std::round(wavelength_nm - static_cast<double>(spectrum_grid::first_nm));
+  if (!(index >= 0 && index <= static_cast<double>(spectrum_grid::count - 1))) return 0;
   return photopic_v_table()[static_cast<std::size_t>(index)].v;
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "spectrum_checker/checks_json.hpp"
 #include "spectrum_text/json_write.hpp"
 #include "test_support.hpp"
 

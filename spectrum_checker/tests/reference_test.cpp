@@ -10,6 +10,8 @@
 #include <string>
 
 #include "spectrum_checker/checks.hpp"
+#include "spectrum_checker/checks_json.hpp"
+#include "spectrum_grid/grid.hpp"
 #include "spectrum_text/json_write.hpp"
 #include "test_support.hpp"
 
@@ -29,14 +31,16 @@ std::string document(const std::vector<double>& spectrum) {
   nlohmann::json doc;
   doc["spectrum"] = spectrum;
   nlohmann::json wavelengths = nlohmann::json::array();
-  for (int nm = grid_first_nm; nm <= grid_last_nm; ++nm) wavelengths.push_back(nm);
+  for (int nm = spectrum_grid::first_nm; nm <= spectrum_grid::last_nm; ++nm)
+    wavelengths.push_back(nm);
   doc["wavelengths"] = wavelengths;
   return spectrum_text::write_json(doc, spectrum_text::JsonStyle::Compact);
 }
 
 TEST(HazardEfficacy, IlluminantAPassesTheRg0Limit) {
   std::vector<double> a;
-  for (int nm = grid_first_nm; nm <= grid_last_nm; ++nm) a.push_back(illuminant_a(nm));
+  for (int nm = spectrum_grid::first_nm; nm <= spectrum_grid::last_nm; ++nm)
+    a.push_back(illuminant_a(nm));
   auto report = judge_text(document(a), JudgeConfig{});
   ASSERT_TRUE(report.has_value()) << to_string(report.error());
   EXPECT_NEAR(report->metrics.kb_blue_hazard, 3.0606e-4, 0.5e-8);
@@ -48,7 +52,7 @@ TEST(HazardEfficacy, IlluminantAPassesTheRg0Limit) {
 TEST(HazardEfficacy, IlluminantD65FailsTheRg0Limit) {
   std::vector<double> d65;
   for (const auto& row : test_data::read_csv(test_data::cie_d65_1nm)) d65.push_back(row.value);
-  ASSERT_EQ(d65.size(), grid_points);
+  ASSERT_EQ(d65.size(), spectrum_grid::count);
   auto report = judge_text(document(d65), JudgeConfig{});
   ASSERT_TRUE(report.has_value()) << to_string(report.error());
   EXPECT_NEAR(report->metrics.kb_blue_hazard, 9.8040e-4, 0.5e-8);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "spectrum_checker/spectrum.hpp"
+#include "spectrum_grid/grid.hpp"
 
 namespace spectrum_checker::test_data {
 
@@ -58,7 +59,7 @@ inline WhiteSpectrum on_grid(const std::function<double(double)>& f) {
 inline WhiteSpectrum spikes(std::initializer_list<std::pair<int, double>> samples) {
   WhiteSpectrum s = on_grid([](double) { return 0.0; });
   for (const auto& [nm, value] : samples)
-    s.values[static_cast<std::size_t>(nm - grid_first_nm)] = value;
+    s.values[static_cast<std::size_t>(nm - spectrum_grid::first_nm)] = value;
   return s;
 }
 

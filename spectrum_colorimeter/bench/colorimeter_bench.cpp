@@ -5,16 +5,17 @@
 
 #include "spectrum_colorimeter/channels.hpp"
 #include "spectrum_colorimeter/cie.hpp"
+#include "spectrum_grid/grid.hpp"
 
 namespace {
 
-using spectrum_colorimeter::kGridLength;
 using spectrum_colorimeter::kGridWavelengthsNm;
+using spectrum_grid::count;
 
 std::vector<double> gaussian(double centre_nm, double sigma_nm, double height) {
-  std::vector<double> values(kGridLength);
-  for (std::size_t i = 0; i < kGridLength; ++i) {
-    const double d = (kGridWavelengthsNm[i] - centre_nm) / sigma_nm;
+  std::vector<double> values(spectrum_grid::count);
+  for (std::size_t i = 0; i < spectrum_grid::count; ++i) {
+    const double d = (spectrum_grid::nm_at(i) - centre_nm) / sigma_nm;
     values[i] = height * std::exp(-0.5 * d * d);
   }
   return values;
@@ -36,12 +37,12 @@ void BM_AnalyzeChannels(benchmark::State& state) {
   const auto green = gaussian(530, 14, 2);
   auto red = gaussian(631, 2, 1);
   const auto leak = gaussian(450, 9, 0.2);
-  for (std::size_t i = 0; i < kGridLength; ++i) red[i] += leak[i];
+  for (std::size_t i = 0; i < spectrum_grid::count; ++i) red[i] += leak[i];
   const auto cf_r = gaussian(650, 60, 0.95);
   const auto cf_g = gaussian(530, 35, 0.85);
   const auto cf_b = gaussian(450, 35, 0.9);
-  std::vector<double> white(kGridLength);
-  for (std::size_t i = 0; i < kGridLength; ++i) white[i] = blue[i] + green[i] + red[i];
+  std::vector<double> white(spectrum_grid::count);
+  for (std::size_t i = 0; i < spectrum_grid::count; ++i) white[i] = blue[i] + green[i] + red[i];
   for (auto _ : state) {
     auto report = spectrum_colorimeter::analyze_channels(blue, green, red, cf_r, cf_g, cf_b,
                                                          std::span<const double>(white));

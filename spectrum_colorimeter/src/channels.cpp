@@ -6,6 +6,9 @@
 #include <string_view>
 #include <utility>
 
+#include "spectrum_colorimeter/channels_json.hpp"
+#include "spectrum_grid/grid.hpp"
+
 namespace spectrum_colorimeter {
 namespace {
 
@@ -15,8 +18,8 @@ struct NamedInput {
 };
 
 std::optional<ColorimeterError> check_input(const NamedInput& input) {
-  if (input.values.size() != kGridLength) {
-    return wrong_length(input.name, kGridLength, input.values.size());
+  if (input.values.size() != spectrum_grid::count) {
+    return wrong_length(input.name, spectrum_grid::count, input.values.size());
   }
   if (!std::ranges::all_of(input.values, [](double v) { return std::isfinite(v); })) {
     return non_finite_values(input.name);
@@ -57,12 +60,12 @@ ChannelPoint received_point(std::string label, std::span<const double> spectrum,
   const std::size_t n = std::min(spectrum.size(), cf.size());
   std::vector<double> received(n);
   double maximum = -std::numeric_limits<double>::infinity();
-  double peak_nm = kGridStartNm;
+  double peak_nm = spectrum_grid::first_nm;
   for (std::size_t i = 0; i < n; ++i) {
     received[i] = spectrum[i] * cf[i];
     if (received[i] > maximum) {
       maximum = received[i];
-      peak_nm = grid_wavelength_nm(i);
+      peak_nm = spectrum_grid::nm_at(i);
     }
   }
   ChannelPoint point{std::move(label), std::move(received), std::isfinite(maximum) ? maximum : 0,
@@ -102,7 +105,8 @@ std::expected<ChannelsReport, ColorimeterError> analyze_channels(
   report.g1 = received_point("G1", *green_n, cf_g);
   report.r1 = received_point("R1", *red_n, cf_r);
 
-  for (std::size_t i = grid_index(kRedBlueBandLoNm); i <= grid_index(kRedBlueBandHiNm); ++i) {
+  for (std::size_t i = spectrum_grid::index_of(kRedBlueBandLoNm);
+       i <= spectrum_grid::index_of(kRedBlueBandHiNm); ++i) {
     report.r_blue_peak_ratio = std::max(report.r_blue_peak_ratio, (*red_n)[i]);
   }
   report.quad_triggered = report.r_blue_peak_ratio > kQuadTriggerRatio;

@@ -4,15 +4,19 @@
 #include <cassert>
 #include <cmath>
 
+#include "spectrum_colorimeter/cie_json.hpp"
+#include "spectrum_grid/grid.hpp"
+
 namespace spectrum_colorimeter {
 
 ColorMatching observer_1nm() {
   const auto table = observer_table_5nm();
   ColorMatching cmf;
-  for (std::size_t k = 0; k < kGridLength; ++k) {
+  for (std::size_t k = 0; k < spectrum_grid::count; ++k) {
     // Position between rows; at every multiple of 5 nm f = 0 and the row comes back unchanged,
     // and at 780 nm j is clamped so the last row is never read past.
-    const double t = static_cast<double>(kGridWavelengthsNm[k] - kGridStartNm) / kObserverStepNm;
+    const double t =
+        static_cast<double>(spectrum_grid::nm_at(k) - spectrum_grid::first_nm) / kObserverStepNm;
     const auto i = static_cast<std::size_t>(std::floor(t));
     assert(i < kObserverRows);
     const std::size_t j = std::min(i, kObserverRows - 2) + 1;
@@ -28,7 +32,7 @@ Xyz compute_xyz(std::span<const double> values) {
   // The interpolated table is the same every time; it is built once per process (a thread-safe
   // initialisation) instead of once per call.
   static const ColorMatching cmf = observer_1nm();
-  const std::size_t n = std::min(values.size(), kGridLength);
+  const std::size_t n = std::min(values.size(), spectrum_grid::count);
   Xyz xyz;
   for (std::size_t k = 0; k < n; ++k) {
     xyz.X += values[k] * cmf.x_bar[k];

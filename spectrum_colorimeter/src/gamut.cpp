@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "spectrum_colorimeter/gamut_json.hpp"
+
 namespace spectrum_colorimeter {
 namespace {
 

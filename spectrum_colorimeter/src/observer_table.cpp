@@ -1,4 +1,5 @@
 #include "spectrum_colorimeter/cie.hpp"
+#include "spectrum_grid/grid.hpp"
 
 namespace spectrum_colorimeter {
 namespace {
@@ -96,7 +97,8 @@ constexpr std::array<ObserverRow, kObserverRows> kObserver5nm = {{
 
 constexpr bool rows_are_evenly_spaced() {
   for (std::size_t i = 0; i < kObserver5nm.size(); ++i) {
-    if (kObserver5nm[i].wavelength_nm != kGridStartNm + i * kObserverStepNm) return false;
+    if (kObserver5nm[i].wavelength_nm != spectrum_grid::first_nm + i * kObserverStepNm)
+      return false;
   }
   return true;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "spectrum_colorimeter/channels_json.hpp"
+#include "spectrum_grid/grid.hpp"
 #include "spectrum_text/json_write.hpp"
 
 namespace spectrum_colorimeter {
@@ -16,8 +18,8 @@ namespace {
 using Values = std::vector<double>;
 
 Values on_grid(const std::function<double(double)>& f) {
-  Values values(kGridLength);
-  for (std::size_t i = 0; i < kGridLength; ++i) values[i] = f(kGridWavelengthsNm[i]);
+  Values values(spectrum_grid::count);
+  for (std::size_t i = 0; i < spectrum_grid::count; ++i) values[i] = f(spectrum_grid::nm_at(i));
   return values;
 }
 
@@ -43,8 +45,8 @@ struct Panel {
   Values cf_b = on_grid([](double nm) { return nm < 540 ? 0.9 * gaussian(nm, 450, 35) : 0.0; });
 
   Values white() const {
-    Values mix(kGridLength);
-    for (std::size_t i = 0; i < kGridLength; ++i) mix[i] = blue[i] + green[i] + red[i];
+    Values mix(spectrum_grid::count);
+    for (std::size_t i = 0; i < spectrum_grid::count; ++i) mix[i] = blue[i] + green[i] + red[i];
     return mix;
   }
 
@@ -72,7 +74,7 @@ TEST(AnalyzeChannels, GivesThreePrimariesAndTheirCoverage) {
   EXPECT_EQ(report->r1.peak_nm, 631);
   EXPECT_EQ(report->b1.peak_value, 0.9);  // channel peak 1 at the filter's 0.9 peak
   // Each received spectrum is the channel scaled to peak 1 times the filter.
-  for (std::size_t i = 0; i < kGridLength; ++i) {
+  for (std::size_t i = 0; i < spectrum_grid::count; ++i) {
     ASSERT_EQ(report->g1.spectrum[i], panel.green[i] / 1.7 * panel.cf_g[i]) << i;
   }
 
@@ -137,7 +139,7 @@ TEST(AnalyzeChannels, WhiteOnlyAddsItsChromaticity) {
   same["white_xy"] = nullptr;
   EXPECT_EQ(same, to_json(*without));
 
-  const Values dark(kGridLength, 0.0);
+  const Values dark(spectrum_grid::count, 0.0);
   const auto dark_white = panel.analyze(dark);
   ASSERT_TRUE(dark_white.has_value());
   EXPECT_FALSE(dark_white->white_xy.has_value());
@@ -168,7 +170,7 @@ TEST(AnalyzeChannels, RedBlueLeakAboveOneTenthAddsB2) {
   for (const auto& c : cases) {
     Panel panel;
     for (double& v : panel.red) v *= 2;
-    panel.red[grid_index(460)] = c.leak;
+    panel.red[spectrum_grid::index_of(460)] = c.leak;
     const auto report = panel.analyze();
     ASSERT_TRUE(report.has_value()) << c.leak;
     EXPECT_EQ(report->r_blue_peak_ratio, c.leak / 2) << c.leak;
@@ -177,7 +179,8 @@ TEST(AnalyzeChannels, RedBlueLeakAboveOneTenthAddsB2) {
     if (c.triggered) {
       EXPECT_EQ(report->b2->label, "B2");
       EXPECT_EQ(report->b2->peak_nm, 460);
-      EXPECT_EQ(report->b2->spectrum[grid_index(460)], c.leak / 2 * panel.cf_b[grid_index(460)]);
+      EXPECT_EQ(report->b2->spectrum[spectrum_grid::index_of(460)],
+                c.leak / 2 * panel.cf_b[spectrum_grid::index_of(460)]);
     }
   }
 
@@ -188,7 +191,7 @@ TEST(AnalyzeChannels, RedBlueLeakAboveOneTenthAddsB2) {
   } edges[] = {{419, 0}, {420, 0.5}, {500, 0.5}, {501, 0}};
   for (const auto& e : edges) {
     Panel panel;
-    panel.red[grid_index(e.nm)] = 0.5;
+    panel.red[spectrum_grid::index_of(e.nm)] = 0.5;
     const auto report = panel.analyze();
     ASSERT_TRUE(report.has_value());
     EXPECT_EQ(report->r_blue_peak_ratio, e.ratio) << e.nm;
@@ -205,7 +208,7 @@ TEST(AnalyzeChannels, RedBlueLeakAboveOneTenthAddsB2) {
 TEST(AnalyzeChannels, FourPointEffectWidensOnlyWhenB2LiesOutside) {
   // Violet leak at 415-425 nm: B2 lies below the B1-R1 edge and widens the gamut.
   Panel violet;
-  for (std::uint32_t nm = 415; nm <= 425; ++nm) violet.red[grid_index(nm)] = 0.3;
+  for (std::uint32_t nm = 415; nm <= 425; ++nm) violet.red[spectrum_grid::index_of(nm)] = 0.3;
   const auto wide = violet.analyze();
   ASSERT_TRUE(wide.has_value());
   ASSERT_TRUE(wide->b2 && wide->b2->xy);
@@ -221,7 +224,7 @@ TEST(AnalyzeChannels, FourPointEffectWidensOnlyWhenB2LiesOutside) {
 
   // A leak shaped like the blue channel, half its height: B2 is B1 scaled, the same point.
   Panel copy;
-  for (std::size_t i = 0; i < kGridLength; ++i) copy.red[i] += 0.5 * (copy.blue[i] / 3.2);
+  for (std::size_t i = 0; i < spectrum_grid::count; ++i) copy.red[i] += 0.5 * (copy.blue[i] / 3.2);
   const auto same = copy.analyze();
   ASSERT_TRUE(same.has_value());
   ASSERT_TRUE(same->b2 && same->b2->xy);
@@ -233,8 +236,8 @@ TEST(AnalyzeChannels, FourPointEffectWidensOnlyWhenB2LiesOutside) {
   // A leaky CF_B passes the whole red channel, which also carries blue and green light: B2 is a
   // mix of all three primaries and falls inside their triangle.
   Panel inside;
-  inside.cf_b.assign(kGridLength, 0.9);
-  for (std::size_t i = 0; i < kGridLength; ++i) {
+  inside.cf_b.assign(spectrum_grid::count, 0.9);
+  for (std::size_t i = 0; i < spectrum_grid::count; ++i) {
     inside.red[i] += 0.5 * (inside.blue[i] / 3.2) + 0.3 * (inside.green[i] / 1.7);
   }
   const auto within = inside.analyze();
@@ -251,8 +254,8 @@ TEST(AnalyzeChannels, FourPointEffectWidensOnlyWhenB2LiesOutside) {
 
 TEST(AnalyzeChannels, BlockedPrimaryHasNoPointAndNoGamut) {
   Panel panel;
-  panel.cf_g.assign(kGridLength, 0.0);
-  for (std::uint32_t nm = 415; nm <= 425; ++nm) panel.red[grid_index(nm)] = 0.3;
+  panel.cf_g.assign(spectrum_grid::count, 0.0);
+  for (std::uint32_t nm = 415; nm <= 425; ++nm) panel.red[spectrum_grid::index_of(nm)] = 0.3;
   const auto report = panel.analyze();
   ASSERT_TRUE(report.has_value());
   EXPECT_FALSE(report->g1.xy.has_value());
@@ -266,13 +269,13 @@ TEST(AnalyzeChannels, BlockedPrimaryHasNoPointAndNoGamut) {
 
 TEST(AnalyzeChannels, WarnsOncePerFilterOutsideZeroToOne) {
   Panel panel;
-  panel.cf_g[grid_index(530)] = 1.02;
+  panel.cf_g[spectrum_grid::index_of(530)] = 1.02;
   const auto one = panel.analyze();
   ASSERT_TRUE(one.has_value());
   ASSERT_EQ(one->warnings.size(), 1u);
   EXPECT_EQ(one->warnings[0],
             "CF_G 存在 <0 或 >1 的取值（透射率语义下不常见），已按原值参与计算。");
-  EXPECT_EQ(one->g1.spectrum[grid_index(530)], 1.02);  // used, not clipped
+  EXPECT_EQ(one->g1.spectrum[spectrum_grid::index_of(530)], 1.02);  // used, not clipped
   EXPECT_EQ(one->g1.peak_value, 1.02);
 
   panel.cf_b[0] = -0.01;
@@ -306,10 +309,10 @@ TEST(AnalyzeChannels, RejectsBadInputsOneDefectAtATime) {
        [inf](Panel& p, Values&) { p.cf_r[0] = -inf; }},
       {"输入数据非法: white 含非有限值（NaN/Inf）。", [inf](Panel&, Values& w) { w[400] = inf; }},
       {"输入数据非法: green 无正峰值（max = 0），无法归一化。",
-       [](Panel& p, Values&) { p.green.assign(kGridLength, 0.0); }},
+       [](Panel& p, Values&) { p.green.assign(spectrum_grid::count, 0.0); }},
       {"输入数据非法: red 无正峰值（max = -0.25），无法归一化。",
        [](Panel& p, Values&) {
-         p.red.assign(kGridLength, -0.5);
+         p.red.assign(spectrum_grid::count, -0.5);
          p.red[7] = -0.25;
        }},
       // The first failing check wins: inputs in order, length before values, values before peaks.
@@ -320,12 +323,12 @@ TEST(AnalyzeChannels, RejectsBadInputsOneDefectAtATime) {
        }},
       {"输入数据非法: cf_g 含非有限值（NaN/Inf）。",
        [nan](Panel& p, Values&) {
-         p.blue.assign(kGridLength, 0.0);
+         p.blue.assign(spectrum_grid::count, 0.0);
          p.cf_g[3] = nan;
        }},
       {"输入数据非法: white 含非有限值（NaN/Inf）。",
        [nan](Panel& p, Values& w) {
-         p.blue.assign(kGridLength, 0.0);
+         p.blue.assign(spectrum_grid::count, 0.0);
          w[0] = nan;
        }},
   };

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "spectrum_colorimeter/cie_json.hpp"
+#include "spectrum_grid/grid.hpp"
 #include "spectrum_text/json_write.hpp"
 
 namespace spectrum_colorimeter {
@@ -31,8 +33,8 @@ std::vector<std::vector<double>> read_csv(const std::string& name) {
 }
 
 std::vector<double> delta_at(std::uint32_t wavelength_nm) {
-  std::vector<double> spectrum(kGridLength, 0.0);
-  spectrum[grid_index(wavelength_nm)] = 1.0;
+  std::vector<double> spectrum(spectrum_grid::count, 0.0);
+  spectrum[spectrum_grid::index_of(wavelength_nm)] = 1.0;
   return spectrum;
 }
 
@@ -40,18 +42,18 @@ TEST(Observer1nm, ReturnsTheRowsAtMultiplesOfFiveAndInterpolatesBetween) {
   const auto table = observer_table_5nm();
   const ColorMatching cmf = observer_1nm();
   for (const ObserverRow& row : table) {
-    const std::size_t k = grid_index(row.wavelength_nm);
+    const std::size_t k = spectrum_grid::index_of(row.wavelength_nm);
     EXPECT_EQ(cmf.x_bar[k], row.x_bar) << row.wavelength_nm;
     EXPECT_EQ(cmf.y_bar[k], row.y_bar) << row.wavelength_nm;
     EXPECT_EQ(cmf.z_bar[k], row.z_bar) << row.wavelength_nm;
   }
   // 383 nm lies 3/5 of the way from the 380 row to the 385 row.
-  EXPECT_EQ(cmf.x_bar[grid_index(383)], 0.001368 * 0.4 + 0.002184 * 0.6);
-  EXPECT_EQ(cmf.z_bar[grid_index(383)], 0.00645 * 0.4 + 0.0105 * 0.6);
+  EXPECT_EQ(cmf.x_bar[spectrum_grid::index_of(383)], 0.001368 * 0.4 + 0.002184 * 0.6);
+  EXPECT_EQ(cmf.z_bar[spectrum_grid::index_of(383)], 0.00645 * 0.4 + 0.0105 * 0.6);
   // At 779 nm t = 399 / 5 is not exact in binary and f = t - 79 is 0.7999999999999972, not 0.8;
   // the last bits follow the formula t = (λ - 380) / 5, f = t - floor(t).
   const double f = 399.0 / 5 - 79;
-  EXPECT_EQ(cmf.y_bar[grid_index(779)], 0.000021 * (1 - f) + 0.000015 * f);
+  EXPECT_EQ(cmf.y_bar[spectrum_grid::index_of(779)], 0.000021 * (1 - f) + 0.000015 * f);
 }
 
 TEST(ComputeXyz, MonochromaticStimuliPickOneRowOfTheTable) {
@@ -84,8 +86,9 @@ TEST(ComputeXyz, UsesAtMostTheGridAndAlignsShortInputsAt380) {
   EXPECT_EQ(empty.Z, 0);
   EXPECT_FALSE(chromaticity(empty).has_value());
 
-  std::vector<double> ramp(kGridLength);
-  for (std::size_t i = 0; i < kGridLength; ++i) ramp[i] = 1 + 0.01 * static_cast<double>(i);
+  std::vector<double> ramp(spectrum_grid::count);
+  for (std::size_t i = 0; i < spectrum_grid::count; ++i)
+    ramp[i] = 1 + 0.01 * static_cast<double>(i);
   const Xyz full = compute_xyz(ramp);
   auto longer = ramp;
   longer.push_back(1e9);
@@ -96,7 +99,7 @@ TEST(ComputeXyz, UsesAtMostTheGridAndAlignsShortInputsAt380) {
 
   // The first ten samples of a longer array: nothing past them may be read.
   const std::span<const double> first_ten = std::span(ramp).first(10);
-  std::vector<double> padded(kGridLength, 0.0);
+  std::vector<double> padded(spectrum_grid::count, 0.0);
   std::copy(first_ten.begin(), first_ten.end(), padded.begin());
   const Xyz short_sum = compute_xyz(first_ten);
   const Xyz padded_sum = compute_xyz(padded);
@@ -123,8 +126,8 @@ TEST(Chromaticity, NeedsAPositiveFiniteSum) {
   EXPECT_EQ(xy->y, 0.5);
 
   // Energy only above 650 nm: no z̄ there, yet a valid point on the red end of the locus.
-  std::vector<double> deep_red(kGridLength, 0.0);
-  for (std::uint32_t nm = 660; nm <= 700; ++nm) deep_red[grid_index(nm)] = 1;
+  std::vector<double> deep_red(spectrum_grid::count, 0.0);
+  for (std::uint32_t nm = 660; nm <= 700; ++nm) deep_red[spectrum_grid::index_of(nm)] = 1;
   const Xyz red = compute_xyz(deep_red);
   EXPECT_EQ(red.Z, 0);
   const auto red_xy = chromaticity(red);
@@ -132,9 +135,9 @@ TEST(Chromaticity, NeedsAPositiveFiniteSum) {
   EXPECT_GT(red_xy->x, 0.73);
 
   // Negative values whose sums cancel leave no chromaticity.
-  std::vector<double> cancelling(kGridLength, 0.0);
-  cancelling[grid_index(555)] = 1;
-  cancelling[grid_index(560)] = -2;
+  std::vector<double> cancelling(spectrum_grid::count, 0.0);
+  cancelling[spectrum_grid::index_of(555)] = 1;
+  cancelling[spectrum_grid::index_of(560)] = -2;
   EXPECT_FALSE(chromaticity(compute_xyz(cancelling)).has_value());
 }
 
@@ -156,7 +159,7 @@ TEST(ComputeXyz, MonochromaticStimuliLandOnThePublishedSpectrumLocus) {
 
 TEST(ComputeXyz, IlluminantD65LandsOnItsPublishedWhitePoint) {
   const auto d65 = read_csv("cie_d65_1nm.csv");
-  ASSERT_EQ(d65.size(), kGridLength);
+  ASSERT_EQ(d65.size(), spectrum_grid::count);
   std::vector<double> spd;
   for (const auto& row : d65) spd.push_back(row[1]);
   const auto xy = chromaticity(compute_xyz(spd));
@@ -167,8 +170,9 @@ TEST(ComputeXyz, IlluminantD65LandsOnItsPublishedWhitePoint) {
   // The 5 nm table placed on its own wavelengths only: the sums see the table rows unchanged.
   const auto d65_5nm = read_csv("cie_d65_5nm.csv");
   ASSERT_EQ(d65_5nm.size(), kObserverRows);
-  std::vector<double> sparse(kGridLength, 0.0);
-  for (const auto& row : d65_5nm) sparse[grid_index(static_cast<std::uint32_t>(row[0]))] = row[1];
+  std::vector<double> sparse(spectrum_grid::count, 0.0);
+  for (const auto& row : d65_5nm)
+    sparse[spectrum_grid::index_of(static_cast<std::uint32_t>(row[0]))] = row[1];
   const auto sparse_xy = chromaticity(compute_xyz(sparse));
   ASSERT_TRUE(sparse_xy.has_value());
   EXPECT_NEAR(sparse_xy->x, 0.31272, 1e-4);
@@ -178,9 +182,9 @@ TEST(ComputeXyz, IlluminantD65LandsOnItsPublishedWhitePoint) {
 TEST(ComputeXyz, IlluminantALandsOnItsPublishedWhitePoint) {
   // CIE illuminant A as CIE 15 defines it, Planck's law with c2 = 1.435e7 nm·K at 2848 K,
   // relative to 100 at 560 nm.
-  std::vector<double> spd(kGridLength);
-  for (std::size_t i = 0; i < kGridLength; ++i) {
-    const double nm = kGridWavelengthsNm[i];
+  std::vector<double> spd(spectrum_grid::count);
+  for (std::size_t i = 0; i < spectrum_grid::count; ++i) {
+    const double nm = spectrum_grid::nm_at(i);
     spd[i] = 100 * std::pow(560 / nm, 5) * (std::exp(1.435e7 / (2848 * 560.0)) - 1) /
              (std::exp(1.435e7 / (2848 * nm)) - 1);
   }

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "spectrum_colorimeter/gamut_json.hpp"
 #include "spectrum_text/json_write.hpp"
 
 namespace spectrum_colorimeter {

@@ -8,8 +8,8 @@ namespace {
 
 constexpr double half_max = 0.5;
 
-std::unexpected<SpectrumError> numerical_failure(const char* message) {
-  return std::unexpected(SpectrumError{NumericalFailure{message}});
+std::unexpected<SpectrumError> fail(NumericalFailure fault) {
+  return std::unexpected(SpectrumError{std::move(fault)});
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ std::expected<SpectrumMetrics, SpectrumError> compute_metrics(double requested_f
   const auto& v = intensities;
   const std::size_t n = v.size();
   if (w.size() != n || n < 2) {
-    return numerical_failure("光谱采样数组为空或长度不一致，无法计算指标");
+    return fail(sampling_empty_or_mismatched());
   }
 
   std::size_t g = 0;
@@ -63,15 +63,15 @@ std::expected<SpectrumMetrics, SpectrumError> compute_metrics(double requested_f
     if (v[i] >= v[g]) g = i;
   }
   const double sampled_peak_nm = w[g];
-  if (!std::isfinite(sampled_peak_nm)) return numerical_failure("采样峰值不是有限数");
+  if (!std::isfinite(sampled_peak_nm)) return fail(sampled_peak_not_finite());
 
   const std::optional<double> left = half_max_crossing(w, v, g, -1);
-  if (!left) return numerical_failure("无法在峰值左侧找到半高交点");
+  if (!left) return fail(no_half_max_left_of_peak());
   const std::optional<double> right = half_max_crossing(w, v, g, +1);
-  if (!right) return numerical_failure("无法在峰值右侧找到半高交点");
+  if (!right) return fail(no_half_max_right_of_peak());
   if (!std::isfinite(*left) || !std::isfinite(*right) || !(*left <= sampled_peak_nm) ||
       !(sampled_peak_nm <= *right)) {
-    return numerical_failure("半高交点与采样峰值的顺序异常");
+    return fail(crossings_out_of_order());
   }
 
   double numerator = 0;
@@ -84,10 +84,10 @@ std::expected<SpectrumMetrics, SpectrumError> compute_metrics(double requested_f
     denominator += mean_intensity * dx;
   }
   if (!(denominator > 0) || !std::isfinite(denominator)) {
-    return numerical_failure("光谱积分面积为 0 或非有限值，无法计算质心");
+    return fail(area_not_positive());
   }
   const double centroid_nm = numerator / denominator;
-  if (!std::isfinite(centroid_nm)) return numerical_failure("质心不是有限数");
+  if (!std::isfinite(centroid_nm)) return fail(centroid_not_finite());
 
   return SpectrumMetrics{
       .requested_final_peak_nm = requested_final_peak_nm,

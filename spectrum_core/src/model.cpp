@@ -6,6 +6,9 @@
 
 #include "spectrum_core/json_fields.hpp"
 #include "spectrum_core/metrics.hpp"
+#include "spectrum_core/model_json.hpp"
+#include "spectrum_grid/grid.hpp"
+#include "spectrum_grid/model_limits.hpp"
 #include "spectrum_text/format.hpp"
 
 namespace spectrum_core {
@@ -23,8 +26,8 @@ constexpr const char* description =
     "推广；光谱形状由模板横轴线性伸缩平移得到并做峰值归一化。输出为相对强度，不代表绝对辐射功"
     "率，不含结温模型。";
 
-std::unexpected<SpectrumError> numerical_failure(std::string message) {
-  return std::unexpected(SpectrumError{NumericalFailure{std::move(message)}});
+std::unexpected<SpectrumError> fail(NumericalFailure fault) {
+  return std::unexpected(SpectrumError{std::move(fault)});
 }
 
 // The request checks, in order; the first fault wins.
@@ -33,15 +36,15 @@ std::expected<void, SpectrumError> check_request(const SpectrumRequest& request)
   const double current = request.current_ma;
   if (!std::isfinite(peak)) return std::unexpected(NonFiniteInput{"final_peak_nm", peak});
   if (!std::isfinite(current)) return std::unexpected(NonFiniteInput{"current_ma", current});
-  if (peak < min_final_peak_nm || peak > max_final_peak_nm) {
+  if (peak < spectrum_grid::min_peak_nm || peak > spectrum_grid::max_peak_nm) {
     return std::unexpected(FinalPeakOutOfRange{peak});
   }
-  if (current < min_current_ma || current > max_current_ma) {
+  if (current < spectrum_grid::min_current_ma || current > spectrum_grid::max_current_ma) {
     return std::unexpected(CurrentOutOfRange{current});
   }
   const SamplingConfig& sampling = request.sampling;
-  if (sampling.start_nm != standard_grid_start_nm || sampling.end_nm != standard_grid_end_nm ||
-      sampling.step_nm != standard_grid_step_nm) {
+  if (sampling.start_nm != spectrum_grid::first_nm || sampling.end_nm != spectrum_grid::last_nm ||
+      sampling.step_nm != spectrum_grid::step_nm) {
     return std::unexpected(UnsupportedSampling{});
   }
   return {};
@@ -70,12 +73,11 @@ std::expected<SpectrumResult, SpectrumError> InGanBlueV1Model::predict(
   const double target = target_fwhm_nm(peak, current);
   const std::vector<double> grid = SamplingConfig{}.grid();
   if (!(target > 0) || !std::isfinite(target)) {
-    return numerical_failure("目标半峰宽 " + spectrum_text::shortest(target) +
-                             " 非有限或非正数，无法变形模板");
+    return fail(target_fwhm_not_positive(target));
   }
   const double template_fwhm = template_.fwhm_nm;
   if (!(template_fwhm > 0) || !std::isfinite(template_fwhm)) {
-    return numerical_failure("模板实测半峰宽非正数，无法变形模板");
+    return fail(template_fwhm_not_positive());
   }
 
   // Distances from the requested peak shrink by S / Q on the template axis, so the template's
@@ -94,7 +96,7 @@ std::expected<SpectrumResult, SpectrumError> InGanBlueV1Model::predict(
   double maximum = 0;
   for (const double value : intensities) maximum = std::max(maximum, value);
   if (!(maximum > 0) || !std::isfinite(maximum)) {
-    return numerical_failure("生成光谱的最大强度为 0，无法做峰值归一化");
+    return fail(generated_peak_not_positive());
   }
   for (double& value : intensities) value /= maximum;
 

@@ -12,35 +12,24 @@ namespace spectrum_core {
 
 namespace {
 
-std::unexpected<SpectrumError> invalid_template(std::string message) {
-  return std::unexpected(SpectrumError{InvalidTemplate{std::move(message)}});
-}
-
-std::unexpected<SpectrumError> numerical_failure(const char* message) {
-  return std::unexpected(SpectrumError{NumericalFailure{message}});
+template <class Fault>
+std::unexpected<SpectrumError> fail(Fault fault) {
+  return std::unexpected(SpectrumError{std::move(fault)});
 }
 
 }  // namespace
 
 std::expected<void, SpectrumError> TemplateData::validate() const {
-  using spectrum_text::shortest;
-  if (wavelengths_nm.size() < 2) return invalid_template("模板至少需要 2 个采样点");
-  if (wavelengths_nm.size() != intensities.size()) {
-    return invalid_template("波长与强度数组长度不一致");
-  }
+  if (wavelengths_nm.size() < 2) return fail(template_too_short());
+  if (wavelengths_nm.size() != intensities.size()) return fail(template_length_mismatch());
   for (std::size_t i = 0; i < wavelengths_nm.size(); ++i) {
-    const std::string index = std::to_string(i);
     if (!std::isfinite(wavelengths_nm[i])) {
-      return invalid_template("第 " + index + " 点波长 " + shortest(wavelengths_nm[i]) +
-                              " 不是有限数");
+      return fail(template_wavelength_not_finite(i, wavelengths_nm[i]));
     }
-    if (!std::isfinite(intensities[i])) {
-      return invalid_template("第 " + index + " 点强度 " + shortest(intensities[i]) +
-                              " 不是有限数");
-    }
+    if (!std::isfinite(intensities[i]))
+      return fail(template_intensity_not_finite(i, intensities[i]));
     if (i >= 1 && !(wavelengths_nm[i] > wavelengths_nm[i - 1])) {
-      return invalid_template("波长数组必须严格递增，第 " + index + " 点 " +
-                              shortest(wavelengths_nm[i]) + " 未大于前一点");
+      return fail(template_not_increasing(i, wavelengths_nm[i]));
     }
   }
   return {};
@@ -61,18 +50,18 @@ std::expected<PreparedTemplate, SpectrumError> PreparedTemplate::prepare(const T
   }
   const double peak_value = v[p];
   if (!(peak_value > 0) || !std::isfinite(peak_value)) {
-    return numerical_failure("模板最大强度为 0 或非有限值，无法做峰值归一化");
+    return fail(template_peak_not_positive());
   }
   for (double& value : v) value /= peak_value;
 
   // The template is measured by the same half-maximum rule as a predicted spectrum.
   const std::vector<double>& w = data.wavelengths_nm;
   const std::optional<double> left = half_max_crossing(w, v, p, -1);
-  if (!left) return numerical_failure("无法在峰值左侧找到半高交点");
+  if (!left) return fail(no_half_max_left_of_peak());
   const std::optional<double> right = half_max_crossing(w, v, p, +1);
-  if (!right) return numerical_failure("无法在峰值右侧找到半高交点");
+  if (!right) return fail(no_half_max_right_of_peak());
   if (!std::isfinite(*left) || !std::isfinite(*right) || !(*right > *left)) {
-    return numerical_failure("半高交点顺序异常，无法计算实测 FWHM");
+    return fail(template_crossings_out_of_order());
   }
 
   return PreparedTemplate{

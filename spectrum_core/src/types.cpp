@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "spectrum_core/json_fields.hpp"
+#include "spectrum_core/types_json.hpp"
 
 namespace spectrum_core {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "spectrum_core/json_fields.hpp"
+#include "spectrum_core/warning_json.hpp"
 #include "spectrum_text/format.hpp"
 
 namespace spectrum_core {

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "spectrum_core/model_json.hpp"
+#include "spectrum_grid/grid.hpp"
+
 namespace spectrum_core {
 namespace {
 
@@ -18,8 +21,8 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 // emission, sampled every nm from 380 to 780 nm with slightly negative noise in the far tail.
 PreparedTemplate band_template() {
   TemplateData data;
-  for (std::size_t i = 0; i < standard_grid_size; ++i) {
-    const double wavelength = standard_grid_start_nm + static_cast<double>(i);
+  for (std::size_t i = 0; i < spectrum_grid::count; ++i) {
+    const double wavelength = spectrum_grid::first_nm + static_cast<double>(i);
     const double sigma = wavelength < 448 ? 4.5 : 6.5;
     const double value = std::exp(-0.5 * std::pow((wavelength - 448) / sigma, 2));
     data.wavelengths_nm.push_back(wavelength);
@@ -133,8 +136,8 @@ TEST(Predict, ShiftsAndStretchesTheTemplateOntoTheStandardGrid) {
 
   EXPECT_EQ(result->metadata, model.metadata());
   EXPECT_EQ(result->request, request_for(470, 100));
-  ASSERT_EQ(result->points.size(), standard_grid_size);
-  EXPECT_EQ(result->metrics.sample_count, standard_grid_size);
+  ASSERT_EQ(result->points.size(), spectrum_grid::count);
+  EXPECT_EQ(result->metrics.sample_count, spectrum_grid::count);
   std::vector<double> wavelengths;
   std::vector<double> intensities;
   for (const SpectrumPoint& point : result->points) {

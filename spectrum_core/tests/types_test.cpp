@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "spectrum_core/types_json.hpp"
+#include "spectrum_grid/grid.hpp"
 #include "spectrum_text/json_read.hpp"
 
 namespace spectrum_core {
@@ -16,7 +18,7 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 
 TEST(SamplingGrid, StandardGridIsTheWholeNumbers380To780) {
   const std::vector<double> grid = SamplingConfig{}.grid();
-  ASSERT_EQ(grid.size(), standard_grid_size);
+  ASSERT_EQ(grid.size(), spectrum_grid::count);
   for (std::size_t i = 0; i < grid.size(); ++i) {
     ASSERT_EQ(grid[i], 380.0 + static_cast<double>(i)) << i;
   }

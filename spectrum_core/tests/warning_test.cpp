@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "spectrum_core/warning_json.hpp"
 #include "spectrum_text/json_read.hpp"
 
 namespace spectrum_core {

@@ -6,6 +6,8 @@
 
 #include "spectrum_core/json_fields.hpp"
 #include "spectrum_core/types.hpp"
+#include "spectrum_core/types_json.hpp"
+#include "spectrum_grid/grid.hpp"
 #include "spectrum_text/format.hpp"
 #include "spectrum_text/json_read.hpp"
 
@@ -26,8 +28,8 @@ std::unexpected<SpectrumIoError> json_failure(std::string message) {
   return std::unexpected(SpectrumIoError{JsonFailure{std::move(message)}});
 }
 
-std::unexpected<SpectrumIoError> contract_violation(std::string message) {
-  return std::unexpected(SpectrumIoError{ContractViolation{std::move(message)}});
+std::unexpected<SpectrumIoError> contract_violation(ContractViolation fault) {
+  return std::unexpected(SpectrumIoError{std::move(fault)});
 }
 
 std::expected<BaselineSample, std::string> sample_from_json(const JsonValue& value) {
@@ -87,40 +89,31 @@ std::expected<BaselineSpectrum, SpectrumIoError> BaselineSpectrum::from_json_str
 }
 
 std::expected<void, SpectrumIoError> BaselineSpectrum::validate() const {
-  using spectrum_core::standard_grid_end_nm;
-  using spectrum_core::standard_grid_size;
-  using spectrum_core::standard_grid_start_nm;
-  using spectrum_core::standard_grid_step_nm;
-  using spectrum_text::shortest;
-
   if (schema_version != expected_schema_version) {
-    return contract_violation("schema_version 应为 \"1.0\"，实际为 " + quoted_text(schema_version));
+    return contract_violation(wrong_schema_version(schema_version, expected_schema_version));
   }
-  if (samples.size() != standard_grid_size) {
-    return contract_violation("样本数应为 " + std::to_string(standard_grid_size) + "，实际为 " +
-                              std::to_string(samples.size()));
+  if (samples.size() != spectrum_grid::count) {
+    return contract_violation(wrong_sample_count(samples.size(), spectrum_grid::count));
   }
   const auto finite = [](const BaselineSample& sample) {
     return std::isfinite(sample.wavelength_nm) && std::isfinite(sample.relative_intensity);
   };
-  if (!finite(samples[0])) return contract_violation("第 0 点包含非有限值");
+  if (!finite(samples[0])) return contract_violation(sample_not_finite(0));
   for (std::size_t i = 1; i < samples.size(); ++i) {
     if (!finite(samples[i])) {
-      return contract_violation("第 " + std::to_string(i) + " 点包含非有限值");
+      return contract_violation(sample_not_finite(i));
     }
     const double step = samples[i].wavelength_nm - samples[i - 1].wavelength_nm;
-    if (!(std::fabs(step - standard_grid_step_nm) < wavelength_tolerance_nm)) {
-      return contract_violation("第 " + std::to_string(i) + " 点波长步长 " + shortest(step) +
-                                " nm 不等于 1 nm，或波长未严格递增");
+    if (!(std::fabs(step - spectrum_grid::step_nm) < wavelength_tolerance_nm)) {
+      return contract_violation(wrong_wavelength_step(i, step, spectrum_grid::step_nm));
     }
   }
   const double first = samples.front().wavelength_nm;
   const double last = samples.back().wavelength_nm;
-  if (std::fabs(first - standard_grid_start_nm) > wavelength_tolerance_nm ||
-      std::fabs(last - standard_grid_end_nm) > wavelength_tolerance_nm) {
-    return contract_violation("波长范围应为 " + shortest(standard_grid_start_nm) + "–" +
-                              shortest(standard_grid_end_nm) + " nm，实际为 " + shortest(first) +
-                              "–" + shortest(last) + " nm");
+  if (std::fabs(first - spectrum_grid::first_nm) > wavelength_tolerance_nm ||
+      std::fabs(last - spectrum_grid::last_nm) > wavelength_tolerance_nm) {
+    return contract_violation(
+        wrong_wavelength_range(first, last, spectrum_grid::first_nm, spectrum_grid::last_nm));
   }
   return {};
 }

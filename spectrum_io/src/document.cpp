@@ -6,6 +6,9 @@
 #include <utility>
 
 #include "spectrum_core/json_fields.hpp"
+#include "spectrum_core/model_json.hpp"
+#include "spectrum_core/types_json.hpp"
+#include "spectrum_core/warning_json.hpp"
 #include "spectrum_text/json_read.hpp"
 #include "spectrum_text/json_write.hpp"
 

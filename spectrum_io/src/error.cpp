@@ -2,11 +2,13 @@
 
 #include <cstdio>
 
+#include "spectrum_text/format.hpp"
 #include "spectrum_text/overloaded.hpp"
 
 namespace spectrum_io {
 
 using spectrum_text::Overloaded;
+using spectrum_text::shortest;
 
 std::string to_string(const SpectrumIoError& error) {
   return std::visit(
@@ -16,6 +18,29 @@ std::string to_string(const SpectrumIoError& error) {
           [](const ContractViolation& e) { return "内置基准光谱契约校验失败：" + e.message; },
       },
       error);
+}
+
+ContractViolation wrong_schema_version(std::string_view found, std::string_view expected) {
+  return {"schema_version 应为 \"" + std::string(expected) + "\"，实际为 " + quoted_text(found)};
+}
+
+ContractViolation wrong_sample_count(std::size_t found, std::size_t expected) {
+  return {"样本数应为 " + std::to_string(expected) + "，实际为 " + std::to_string(found)};
+}
+
+ContractViolation sample_not_finite(std::size_t index) {
+  return {"第 " + std::to_string(index) + " 点包含非有限值"};
+}
+
+ContractViolation wrong_wavelength_step(std::size_t index, double step_nm, double expected_nm) {
+  return {"第 " + std::to_string(index) + " 点波长步长 " + shortest(step_nm) + " nm 不等于 " +
+          shortest(expected_nm) + " nm，或波长未严格递增"};
+}
+
+ContractViolation wrong_wavelength_range(double first_nm, double last_nm, double expected_first_nm,
+                                         double expected_last_nm) {
+  return {"波长范围应为 " + shortest(expected_first_nm) + "–" + shortest(expected_last_nm) +
+          " nm，实际为 " + shortest(first_nm) + "–" + shortest(last_nm) + " nm"};
 }
 
 std::string quoted_text(std::string_view text) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "spectrum_core/model.hpp"
+#include "spectrum_core/model_json.hpp"
 #include "spectrum_core/template.hpp"
 #include "spectrum_io/baseline.hpp"
 #include "spectrum_text/json_read.hpp"

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "spectrum_lumora/pipeline_json.hpp"
 #include "spectrum_text/json_read.hpp"
 #include "spectrum_text/json_write.hpp"
 
@@ -135,48 +136,12 @@ Read<StudioInput> read_input(const JsonValue& value) {
   return input;
 }
 
-Json to_json(const TargetWhitePoint& target) {
-  return Json{{"x", target.x}, {"y", target.y}, {"tolerance", target.tolerance}};
-}
-
-Json to_json(const GeneratedChannel& channel) {
-  return Json{{"peak_nm", channel.peak_nm},
-              {"current_ma", channel.current_ma},
-              {"intensities", channel.intensities},
-              {"warnings", channel.warnings}};
-}
-
-Json to_json(const OptimizeSummary& summary) {
-  return Json{{"shares", summary.shares},
-              {"x", summary.x},
-              {"y", summary.y},
-              {"evals", summary.evals},
-              {"method", summary.method}};
-}
-
 }  // namespace
 
 std::expected<StudioInput, std::string> parse_studio_input(std::string_view text) {
   auto document = spectrum_text::parse_json(text);
   if (!document) return std::unexpected(document.error());
   return read_input(*document);
-}
-
-Json to_json(const StudioReport& report) {
-  return Json{{"mode", report.mode},
-              {"blue", to_json(report.blue)},
-              {"green", to_json(report.green)},
-              {"red_normalized", report.red_normalized},
-              {"blue_normalized", report.blue_normalized},
-              {"green_normalized", report.green_normalized},
-              {"shares", report.shares},
-              {"white_spectrum", report.white_spectrum},
-              {"white_xy", report.white_xy},
-              {"target", to_json(report.target)},
-              {"target_hit", report.target_hit},
-              {"optimize", to_json(report.optimize)},
-              {"channels", spectrum_colorimeter::to_json(report.channels)},
-              {"check", spectrum_checker::to_json(report.check)}};
 }
 
 std::string error_json(std::string_view message) {

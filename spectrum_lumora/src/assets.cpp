@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "spectrum_core/types.hpp"
+#include "spectrum_grid/grid.hpp"
 #include "spectrum_text/format.hpp"
 #include "spectrum_text/json_read.hpp"
 
@@ -18,9 +19,6 @@ extern const std::string_view builtin_cf_g_text;
 extern const std::string_view builtin_cf_b_text;
 
 namespace {
-
-using spectrum_core::standard_grid_size;
-using spectrum_core::standard_grid_start_nm;
 using spectrum_text::JsonValue;
 
 // Fields are read in document order (a wrongly typed value is reported where it stands); absent
@@ -56,20 +54,18 @@ std::expected<SpectrumAsset, std::string> read_asset(std::string_view text) {
 
 // The first fault of an asset against the standard grid, as the detail of its message.
 std::optional<std::string> grid_fault(const SpectrumAsset& asset) {
-  if (asset.wavelengths.size() != standard_grid_size ||
-      asset.intensities.size() != standard_grid_size) {
-    return "波长/强度点数必须为 " + std::to_string(standard_grid_size) + "，实际 " +
-           std::to_string(asset.wavelengths.size()) + "/" +
-           std::to_string(asset.intensities.size());
+  if (asset.wavelengths.size() != spectrum_grid::count ||
+      asset.intensities.size() != spectrum_grid::count) {
+    return asset_count_fault(spectrum_grid::count, asset.wavelengths.size(),
+                             asset.intensities.size());
   }
-  for (std::size_t i = 0; i < standard_grid_size; ++i) {
-    if (asset.wavelengths[i] != standard_grid_start_nm + static_cast<double>(i)) {
-      return "波长网格必须是 380..=780 步长 1，第 " + std::to_string(i) + " 点为 " +
-             spectrum_text::shortest(asset.wavelengths[i]);
+  for (std::size_t i = 0; i < spectrum_grid::count; ++i) {
+    if (asset.wavelengths[i] != spectrum_grid::first_nm + static_cast<double>(i)) {
+      return asset_wavelength_fault(i, asset.wavelengths[i]);
     }
   }
   for (double value : asset.intensities) {
-    if (!std::isfinite(value)) return "强度数组含非有限值（NaN/Inf）";
+    if (!std::isfinite(value)) return asset_not_finite_fault();
   }
   return std::nullopt;
 }
@@ -80,10 +76,10 @@ std::expected<SpectrumAsset, LumoraError> SpectrumAsset::parse(std::string_view 
                                                                std::string_view label) {
   auto asset = read_asset(text);
   if (!asset) {
-    return std::unexpected(AssetError{std::string(label) + " JSON 解析失败: " + asset.error()});
+    return std::unexpected(asset_unreadable(label, asset.error()));
   }
   if (auto fault = grid_fault(*asset)) {
-    return std::unexpected(AssetError{std::string(label) + ": " + *fault});
+    return std::unexpected(asset_off_grid(label, *fault));
   }
   return std::move(*asset);
 }

@@ -1,5 +1,8 @@
 #include "spectrum_lumora/error.hpp"
 
+#include "spectrum_grid/grid.hpp"
+#include "spectrum_text/format.hpp"
+
 namespace spectrum_lumora {
 namespace {
 
@@ -35,6 +38,84 @@ struct DocumentMessage {
 };
 
 }  // namespace
+
+using spectrum_text::bracketed_list;
+using spectrum_text::fixed;
+using spectrum_text::shortest;
+
+InvalidInputError wrong_spectrum_length(std::string_view label, std::size_t expected,
+                                        std::size_t actual) {
+  return {std::string(label) + " 长度必须为 " + std::to_string(expected) + "，实际 " +
+          std::to_string(actual) + "。"};
+}
+
+InvalidInputError spectrum_not_finite(std::string_view label) {
+  return {std::string(label) + " 含非有限值（NaN/Inf）。"};
+}
+
+InvalidInputError manual_ratio_invalid(std::span<const double, 3> ratio) {
+  return {"手动占比必须有限且非负，实际 " + bracketed_list(ratio) + "。"};
+}
+
+InvalidInputError manual_ratio_all_zero() { return {"手动占比不能全为 0。"}; }
+
+InvalidInputError target_not_a_chromaticity() { return {"目标白点 xy 非法（需 y>0 且 x+y<1）"}; }
+
+InvalidInputError generated_wrong_length(std::size_t expected, std::size_t actual) {
+  return {"生成光谱点数必须为 " + std::to_string(expected) + "，实际 " + std::to_string(actual)};
+}
+
+OptimizeError white_without_chromaticity() { return {"白光光谱 X+Y+Z=0，无法计算色点"}; }
+
+OptimizeError white_misses_target(double x, double y, double target_x, double target_y,
+                                  double tolerance) {
+  return {"白光 xy = (" + fixed(x, 4) + ", " + fixed(y, 4) + ") 未落入目标区域 (" +
+          shortest(target_x) + "±" + shortest(tolerance) + ", " + shortest(target_y) + "±" +
+          shortest(tolerance) + ")。"};
+}
+
+OptimizeError channels_singular() {
+  return {"通道三刺激值矩阵奇异（通道光谱线性相关），无法求解占比"};
+}
+
+OptimizeError target_outside_triangle(double target_x, double target_y,
+                                      std::span<const double, 3> weights) {
+  return {"无可行解：目标白点 (" + fixed(target_x, 3) + ", " + fixed(target_y, 3) +
+          ") 在 B/G/R 三色点构成的三角形外（权重 w = " + bracketed_list(weights) + "）。"};
+}
+
+OptimizeError share_below_floor(std::span<const double, 3> shares, double floor) {
+  return {"无可行解：白点寻优需要占比份额 " + bracketed_list(shares) + "，其中存在低于下限 " +
+          shortest(floor) + " 的通道。"};
+}
+
+OptimizeError budget_exhausted(std::uint32_t budget, double x, double y) {
+  return {"寻优在 " + std::to_string(budget) + " 次评估内未命中目标区域（最后 xy = (" +
+          fixed(x, 4) + ", " + fixed(y, 4) + ")）。"};
+}
+
+AssetError asset_unreadable(std::string_view label, std::string_view reader_fault) {
+  return {std::string(label) + " JSON 解析失败: " + std::string(reader_fault)};
+}
+
+AssetError asset_off_grid(std::string_view label, std::string_view fault) {
+  return {std::string(label) + ": " + std::string(fault)};
+}
+
+std::string asset_count_fault(std::size_t expected, std::size_t wavelengths,
+                              std::size_t intensities) {
+  return "波长/强度点数必须为 " + std::to_string(expected) + "，实际 " +
+         std::to_string(wavelengths) + "/" + std::to_string(intensities);
+}
+
+std::string asset_wavelength_fault(std::size_t index, double wavelength_nm) {
+  return "波长网格必须是 " + std::to_string(spectrum_grid::first_nm) +
+         "..=" + std::to_string(spectrum_grid::last_nm) + " 步长 " +
+         std::to_string(spectrum_grid::step_nm) + "，第 " + std::to_string(index) + " 点为 " +
+         shortest(wavelength_nm);
+}
+
+std::string asset_not_finite_fault() { return "强度数组含非有限值（NaN/Inf）"; }
 
 std::string to_string(const LumoraError& error) { return std::visit(Prefixed{}, error); }
 

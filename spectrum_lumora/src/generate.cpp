@@ -2,6 +2,7 @@
 
 #include "spectrum_core/model.hpp"
 #include "spectrum_core/template.hpp"
+#include "spectrum_grid/grid.hpp"
 #include "spectrum_io/baseline.hpp"
 
 namespace spectrum_lumora {
@@ -11,8 +12,7 @@ spectrum_core::SpectrumRequest channel_request(double peak_nm, double current_ma
   spectrum_core::SpectrumRequest request;
   request.final_peak_nm = peak_nm;
   request.current_ma = current_ma;
-  request.sampling = {spectrum_core::standard_grid_start_nm, spectrum_core::standard_grid_end_nm,
-                      spectrum_core::standard_grid_step_nm};
+  request.sampling = {spectrum_grid::first_nm, spectrum_grid::last_nm, spectrum_grid::step_nm};
   request.operating_mode = spectrum_core::OperatingMode::Transient;
   request.normalization = spectrum_core::Normalization::Peak;
   return request;
@@ -53,10 +53,9 @@ std::expected<GeneratedChannel, LumoraError> generate_ingan(double peak_nm, doub
   GeneratedChannel channel{peak_nm, current_ma, {}, {}};
   channel.intensities.reserve(result->points.size());
   for (const auto& point : result->points) channel.intensities.push_back(point.relative_intensity);
-  if (channel.intensities.size() != spectrum_core::standard_grid_size) {
-    return std::unexpected(InvalidInputError{
-        "生成光谱点数必须为 " + std::to_string(spectrum_core::standard_grid_size) + "，实际 " +
-        std::to_string(channel.intensities.size())});
+  if (channel.intensities.size() != spectrum_grid::count) {
+    return std::unexpected(
+        generated_wrong_length(spectrum_grid::count, channel.intensities.size()));
   }
   for (const auto& warning : result->warnings) {
     channel.warnings.push_back("[" + std::string(spectrum_core::name(warning.code)) + "] " +

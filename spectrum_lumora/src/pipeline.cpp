@@ -10,6 +10,7 @@
 #include "spectrum_checker/input.hpp"
 #include "spectrum_colorimeter/channels.hpp"
 #include "spectrum_colorimeter/cie.hpp"
+#include "spectrum_grid/grid.hpp"
 #include "spectrum_lumora/assets.hpp"
 #include "spectrum_synthesizer/synth.hpp"
 #include "spectrum_text/format.hpp"
@@ -17,9 +18,7 @@
 namespace spectrum_lumora {
 namespace {
 
-using spectrum_text::shortest;
-
-constexpr std::size_t grid_size = spectrum_colorimeter::kGridLength;
+constexpr std::size_t grid_size = spectrum_grid::count;
 constexpr double default_current_ma = 20;
 
 std::expected<std::vector<double>, LumoraError> normalized(std::span<const double> values) {
@@ -39,17 +38,8 @@ std::expected<std::vector<double>, LumoraError> asset_or_override(
   return std::move(asset->intensities);
 }
 
-std::optional<Chromaticity> chromaticity_of(std::span<const double> spectrum) {
-  const auto xyz = spectrum_colorimeter::compute_xyz(spectrum);
-  const double sum = xyz.X + xyz.Y + xyz.Z;
-  if (!(std::isfinite(sum) && sum > 0)) return std::nullopt;
-  return Chromaticity{xyz.X / sum, xyz.Y / sum};
-}
-
-Tristimulus tristimulus_of(std::span<const double> spectrum) {
-  const auto xyz = spectrum_colorimeter::compute_xyz(spectrum);
-  return {xyz.X, xyz.Y, xyz.Z};
-}
+using spectrum_colorimeter::chromaticity;
+using spectrum_colorimeter::compute_xyz;
 
 bool within(double x, double y, const TargetWhitePoint& target) {
   return std::fabs(x - target.x) <= target.tolerance && std::fabs(y - target.y) <= target.tolerance;
@@ -60,13 +50,11 @@ bool within(double x, double y, const TargetWhitePoint& target) {
 std::expected<std::vector<double>, LumoraError> checked_401(std::string_view label,
                                                             std::span<const double> values) {
   if (values.size() != grid_size) {
-    return std::unexpected(InvalidInputError{std::string(label) + " 长度必须为 " +
-                                             std::to_string(grid_size) + "，实际 " +
-                                             std::to_string(values.size()) + "。"});
+    return std::unexpected(wrong_spectrum_length(label, grid_size, values.size()));
   }
   for (const double value : values) {
     if (!std::isfinite(value)) {
-      return std::unexpected(InvalidInputError{std::string(label) + " 含非有限值（NaN/Inf）。"});
+      return std::unexpected(spectrum_not_finite(label));
     }
   }
   return std::vector<double>(values.begin(), values.end());
@@ -106,7 +94,7 @@ std::expected<spectrum_checker::Report, LumoraError> judge_white(std::span<const
   }
   std::vector<double> wavelengths(grid_size);
   for (std::size_t i = 0; i < grid_size; ++i) {
-    wavelengths[i] = spectrum_colorimeter::grid_wavelength_nm(i);
+    wavelengths[i] = spectrum_grid::nm_at(i);
   }
   document.wavelengths = std::move(wavelengths);
   auto spectrum = spectrum_checker::SpectrumJson::load(document);
@@ -135,8 +123,8 @@ std::expected<StudioReport, LumoraError> run(const StudioInput& input) {
   auto red_n = normalized(*red);
   if (!red_n) return std::unexpected(red_n.error());
 
-  const std::array<Tristimulus, 3> channel_xyz = {tristimulus_of(*blue_n), tristimulus_of(*green_n),
-                                                  tristimulus_of(*red_n)};
+  const std::array<Xyz, 3> channel_xyz = {compute_xyz(*blue_n), compute_xyz(*green_n),
+                                          compute_xyz(*red_n)};
 
   Shares shares{};
   std::string method;
@@ -145,20 +133,19 @@ std::expected<StudioReport, LumoraError> run(const StudioInput& input) {
     const auto& [a, b, c] = manual->ratio;
     for (const double share : manual->ratio) {
       if (!std::isfinite(share) || share < 0) {
-        return std::unexpected(InvalidInputError{
-            "手动占比必须有限且非负，实际 " + spectrum_text::bracketed_list(manual->ratio) + "。"});
+        return std::unexpected(manual_ratio_invalid(manual->ratio));
       }
     }
     const double sum = (a + b) + c;
-    if (!(sum > 0)) return std::unexpected(InvalidInputError{"手动占比不能全为 0。"});
+    if (!(sum > 0)) return std::unexpected(manual_ratio_all_zero());
     shares = {a / sum, b / sum, c / sum};
     method = "manual";
   } else {
     const EvaluateWhite evaluate = [&](const Shares& trial) {
-      constexpr Chromaticity unknown{NAN, NAN};
+      constexpr Xy unknown{NAN, NAN};
       auto white = synthesize_white(*blue_n, *green_n, *red_n, trial);
       if (!white) return unknown;
-      return chromaticity_of(*white).value_or(unknown);
+      return chromaticity(compute_xyz(*white)).value_or(unknown);
     };
     auto solved = optimize(channel_xyz, input.target, evaluate);
     if (!solved) return std::unexpected(solved.error());
@@ -169,18 +156,15 @@ std::expected<StudioReport, LumoraError> run(const StudioInput& input) {
 
   auto white = synthesize_white(*blue_n, *green_n, *red_n, shares);
   if (!white) return std::unexpected(white.error());
-  const auto white_xy = chromaticity_of(*white);
-  if (!white_xy) return std::unexpected(OptimizeError{"白光光谱 X+Y+Z=0，无法计算色点"});
+  const auto white_xy = chromaticity(compute_xyz(*white));
+  if (!white_xy) return std::unexpected(white_without_chromaticity());
 
   const bool automatic = std::holds_alternative<AutoMode>(input.mode);
   const TargetWhitePoint& target = input.target;
   const bool target_hit = within(white_xy->x, white_xy->y, target);
   if (automatic && !target_hit) {
-    return std::unexpected(OptimizeError{"白光 xy = (" + spectrum_text::fixed(white_xy->x, 4) +
-                                         ", " + spectrum_text::fixed(white_xy->y, 4) +
-                                         ") 未落入目标区域 (" + shortest(target.x) + "±" +
-                                         shortest(target.tolerance) + ", " + shortest(target.y) +
-                                         "±" + shortest(target.tolerance) + ")。"});
+    return std::unexpected(
+        white_misses_target(white_xy->x, white_xy->y, target.x, target.y, target.tolerance));
   }
 
   auto cf_r = asset_or_override(input.overrides.cf_r, "CF_R", builtin_cf_r);

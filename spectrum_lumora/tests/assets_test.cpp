@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "spectrum_core/types.hpp"
+#include "spectrum_grid/grid.hpp"
 #include "spectrum_text/format.hpp"
 #include "spectrum_text/json_read.hpp"
 
@@ -25,10 +26,7 @@ extern const std::string_view builtin_cf_b_text;
 
 namespace {
 
-using spectrum_core::standard_grid_size;
-using spectrum_core::standard_grid_start_nm;
-
-const int first_nm = static_cast<int>(standard_grid_start_nm);
+const int first_nm = static_cast<int>(spectrum_grid::first_nm);
 
 std::size_t index_of(int wavelength_nm) {
   return static_cast<std::size_t>(wavelength_nm - first_nm);
@@ -108,10 +106,10 @@ TEST(BuiltinAssets, CarryTheirIdentityGridAndLandmarks) {
     ASSERT_TRUE(asset) << message_of(asset);
     EXPECT_EQ(asset->name, c.name);
     EXPECT_EQ(asset->description, c.description);
-    ASSERT_EQ(asset->wavelengths.size(), standard_grid_size);
-    ASSERT_EQ(asset->intensities.size(), standard_grid_size);
-    for (std::size_t i = 0; i < standard_grid_size; ++i) {
-      ASSERT_EQ(asset->wavelengths[i], standard_grid_start_nm + static_cast<double>(i));
+    ASSERT_EQ(asset->wavelengths.size(), spectrum_grid::count);
+    ASSERT_EQ(asset->intensities.size(), spectrum_grid::count);
+    for (std::size_t i = 0; i < spectrum_grid::count; ++i) {
+      ASSERT_EQ(asset->wavelengths[i], spectrum_grid::first_nm + static_cast<double>(i));
     }
 
     // The largest value sits at its published wavelength and nowhere else.
@@ -144,11 +142,11 @@ TEST(BuiltinAssets, EmbeddedTextsAreFourKeyDocumentsWithIntegerWavelengths) {
     const auto* wavelengths = spectrum_text::find_member(**object, "wavelengths");
     ASSERT_NE(wavelengths, nullptr);
     const auto& array = std::get<spectrum_text::JsonValue::Array>(wavelengths->data);
-    ASSERT_EQ(array.size(), standard_grid_size);
+    ASSERT_EQ(array.size(), spectrum_grid::count);
     for (std::size_t i = 0; i < array.size(); ++i) {
       const auto& number = std::get<spectrum_text::JsonValue::Number>(array[i].data);
       ASSERT_TRUE(number.integer) << "index " << i;
-      ASSERT_EQ(number.value, standard_grid_start_nm + static_cast<double>(i));
+      ASSERT_EQ(number.value, spectrum_grid::first_nm + static_cast<double>(i));
     }
   }
 }
@@ -198,7 +196,7 @@ TEST(BuiltinAssets, FiltersAreRelativeTransmissionsBelow014AndNeverNegative) {
 
 std::vector<std::string> grid_text() {
   std::vector<std::string> out;
-  for (std::size_t i = 0; i < standard_grid_size; ++i)
+  for (std::size_t i = 0; i < spectrum_grid::count; ++i)
     out.push_back(std::to_string(first_nm + static_cast<int>(i)));
   return out;
 }
@@ -206,7 +204,7 @@ std::vector<std::string> grid_text() {
 // A small emission line with a slightly negative floor, as a measured file has it.
 std::vector<double> line_values() {
   std::vector<double> out;
-  for (std::size_t i = 0; i < standard_grid_size; ++i) {
+  for (std::size_t i = 0; i < spectrum_grid::count; ++i) {
     const double d = (static_cast<double>(i) - 250.0) / 3.0;
     out.push_back(std::exp(-0.5 * d * d) - 1e-6);
   }
@@ -239,7 +237,7 @@ struct AssetText {
 
 TEST(SpectrumAssetParse, AcceptsValidVariantsUnchanged) {
   AssetText fractions;
-  for (std::size_t i = 0; i < standard_grid_size; ++i) {
+  for (std::size_t i = 0; i < spectrum_grid::count; ++i) {
     fractions.wavelengths[i] = std::to_string(first_nm + static_cast<int>(i)) + ".0";
   }
   AssetText extra_key;
@@ -288,7 +286,7 @@ TEST(SpectrumAssetParse, RejectsEachDefectWithItsMessage) {
   }
   {
     AssetText t;
-    for (std::size_t i = 0; i < standard_grid_size; ++i)
+    for (std::size_t i = 0; i < spectrum_grid::count; ++i)
       t.wavelengths[i] = std::to_string(first_nm + 1 + static_cast<int>(i));
     cases.push_back({"starts at 381", t.str(), "CF_G", "CF_G: " + grid + "第 0 点为 381"});
   }

@@ -9,16 +9,18 @@ namespace {
 
 // Tristimulus values of peak-normalised blue, green and red channels, roughly as an InGaN + KSF
 // backlight has them.
-const std::array<Tristimulus, 3> channels = {
-    {{14.0, 3.0, 80.0}, {6.0, 30.0, 3.0}, {12.0, 5.0, 0.0}}};
+const std::array<Xyz, 3> channels = {{{14.0, 3.0, 80.0}, {6.0, 30.0, 3.0}, {12.0, 5.0, 0.0}}};
 
-Chromaticity linear_mix(const Shares& s) {
-  double xyz[3];
-  for (std::size_t k = 0; k < 3; ++k) {
-    xyz[k] = s[0] * channels[0][k] + s[1] * channels[1][k] + s[2] * channels[2][k];
-  }
-  const double sum = xyz[0] + xyz[1] + xyz[2];
-  return {xyz[0] / sum, xyz[1] / sum};
+Xy linear_mix(const Shares& s) {
+  const auto mix = [&](auto component) {
+    return s[0] * component(channels[0]) + s[1] * component(channels[1]) +
+           s[2] * component(channels[2]);
+  };
+  const double X = mix([](const Xyz& c) { return c.X; });
+  const double Y = mix([](const Xyz& c) { return c.Y; });
+  const double Z = mix([](const Xyz& c) { return c.Z; });
+  const double sum = X + Y + Z;
+  return {X / sum, Y / sum};
 }
 
 std::string message_of(const std::expected<OptimizeResult, LumoraError>& result) {
@@ -99,7 +101,7 @@ TEST(Optimize, ShareBelowFloorIsInfeasible) {
 }
 
 TEST(Optimize, SingularChannelsFail) {
-  std::array<Tristimulus, 3> zero_red = channels;
+  std::array<Xyz, 3> zero_red = channels;
   zero_red[2] = {0, 0, 0};
   const auto result = optimize(zero_red, {0.27, 0.26, 0.005}, linear_mix);
   ASSERT_FALSE(result);
@@ -107,7 +109,7 @@ TEST(Optimize, SingularChannelsFail) {
 }
 
 // A white whose chromaticity bends away from the linear model, so the closed form misses.
-Chromaticity bent_mix(const Shares& s) {
+Xy bent_mix(const Shares& s) {
   return linear_mix({s[0], s[1] * (1 + 0.3 * s[1]), s[2] * (1 + 0.4 * s[2])});
 }
 
@@ -138,7 +140,7 @@ TEST(Optimize, ZeroToleranceRunsOutTheBudget) {
 
 TEST(Optimize, FailingEvaluationsExhaustTheBudget) {
   const auto result = optimize(channels, {0.27, 0.26, 0.005}, [](const Shares&) {
-    return Chromaticity{NAN, NAN};
+    return Xy{NAN, NAN};
   });
   ASSERT_FALSE(result);
   EXPECT_EQ(message_of(result), "寻优在 50 次评估内未命中目标区域（最后 xy = (NaN, NaN)）。");

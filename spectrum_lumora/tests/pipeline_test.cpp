@@ -7,6 +7,7 @@
 
 #include "spectrum_lumora/api.hpp"
 #include "spectrum_lumora/assets.hpp"
+#include "spectrum_lumora/pipeline_json.hpp"
 #include "spectrum_text/format.hpp"
 
 namespace spectrum_lumora {

@@ -12,9 +12,13 @@
 #include <vector>
 
 #include "spectrum_checker/checks.hpp"
+#include "spectrum_checker/checks_json.hpp"
 #include "spectrum_colorimeter/cie.hpp"
+#include "spectrum_colorimeter/cie_json.hpp"
+#include "spectrum_grid/grid.hpp"
 #include "spectrum_lumora/api.hpp"
 #include "spectrum_lumora/pipeline.hpp"
+#include "spectrum_lumora/pipeline_json.hpp"
 #include "spectrum_text/json_write.hpp"
 
 namespace spectrum_lumora {
@@ -23,8 +27,8 @@ namespace {
 // The checker's answer to the white's document, written as the pipeline would write it.
 std::string judged_through_document(const std::vector<double>& white) {
   nlohmann::json wavelengths = nlohmann::json::array();
-  for (std::size_t i = 0; i < spectrum_colorimeter::kGridLength; ++i) {
-    wavelengths.push_back(spectrum_colorimeter::grid_wavelength_nm(i));
+  for (std::size_t i = 0; i < spectrum_grid::count; ++i) {
+    wavelengths.push_back(spectrum_grid::nm_at(i));
   }
   const nlohmann::json document = {{"spectrum", white}, {"wavelengths", std::move(wavelengths)}};
   const auto report = spectrum_checker::judge_text(
@@ -58,8 +62,8 @@ TEST(JudgeWhite, GivesWhatTheWhitesDocumentGives) {
       with({{3, NAN}, {70, inf}, {400, -inf}}),
       // Negative zero, a subnormal, negatives and numbers that take the exponent form.
       with({{0, -0.0}, {1, 5e-324}, {2, -1e-7}, {80, 1e300}, {250, 1.5e16}}),
-      std::vector<double>(spectrum_colorimeter::kGridLength, 0.0),  // nothing to judge
-      std::vector<double>(white.begin(), white.begin() + 3),        // off the grid
+      std::vector<double>(spectrum_grid::count, 0.0),         // nothing to judge
+      std::vector<double>(white.begin(), white.begin() + 3),  // off the grid
   };
   for (std::size_t i = 0; i < whites.size(); ++i) {
     EXPECT_EQ(judged_directly(whites[i]), judged_through_document(whites[i])) << "white " << i;

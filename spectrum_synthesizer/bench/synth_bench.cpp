@@ -3,16 +3,17 @@
 #include <cmath>
 #include <vector>
 
+#include "spectrum_grid/grid.hpp"
 #include "spectrum_synthesizer/synth.hpp"
 
 namespace {
 
-using spectrum_synthesizer::kGridLength;
+using spectrum_grid::count;
 using spectrum_synthesizer::Spectrum;
 
 Spectrum bump(double peak_index, double width) {
-  std::vector<double> values(kGridLength);
-  for (std::size_t i = 0; i < kGridLength; ++i) {
+  std::vector<double> values(spectrum_grid::count);
+  for (std::size_t i = 0; i < spectrum_grid::count; ++i) {
     const double d = (static_cast<double>(i) - peak_index) / width;
     values[i] = std::exp(-d * d);
   }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <utility>
 
+#include "spectrum_grid/grid.hpp"
+
 namespace spectrum_synthesizer {
 namespace {
 
@@ -34,8 +36,8 @@ std::optional<double> read_number(std::string_view cell) {
 }  // namespace
 
 std::expected<Spectrum, SynthesisError> Spectrum::from_values(std::vector<double> values) {
-  if (values.size() != kGridLength)
-    return std::unexpected(LengthMismatch{kGridLength, values.size()});
+  if (values.size() != spectrum_grid::count)
+    return std::unexpected(LengthMismatch{spectrum_grid::count, values.size()});
   if (!std::ranges::all_of(values, [](double v) { return std::isfinite(v); })) {
     return std::unexpected(NonFiniteValue{});
   }
@@ -46,7 +48,7 @@ std::expected<Spectrum, SynthesisError> Spectrum::from_intensity_text(std::strin
   auto column = parse_intensity_column(text);
   if (!column) return std::unexpected(std::move(column.error()));
   std::vector<std::string> notes;
-  if (column->size() != kGridLength) {
+  if (column->size() != spectrum_grid::count) {
     notes.push_back("读入 " + std::to_string(column->size()) +
                     " 个强度值，按等间隔覆盖 380–780 nm 线性插值为 401 点（间隔 1 nm）");
   }
@@ -80,9 +82,9 @@ std::expected<std::vector<double>, SynthesisError> parse_intensity_column(std::s
 std::vector<double> align_to_grid(std::span<const double> values) {
   assert(values.size() >= 2);
   const std::size_t last = values.size() - 1;
-  const double last_step = static_cast<double>(kGridLength - 1);
-  std::vector<double> grid(kGridLength);
-  for (std::size_t k = 0; k < kGridLength; ++k) {
+  const double last_step = static_cast<double>(spectrum_grid::count - 1);
+  std::vector<double> grid(spectrum_grid::count);
+  for (std::size_t k = 0; k < spectrum_grid::count; ++k) {
     // Position of grid sample k on the source index scale; whole when the counts agree.
     const double t = static_cast<double>(k) * static_cast<double>(last) / last_step;
     const auto i = std::min(static_cast<std::size_t>(std::floor(t)), last);

@@ -6,6 +6,8 @@
 #include <limits>
 #include <utility>
 
+#include "spectrum_grid/grid.hpp"
+
 namespace spectrum_synthesizer {
 namespace {
 
@@ -48,13 +50,13 @@ std::expected<std::vector<double>, SynthesisError> combine(std::span<const Spect
     if (value != 0) return std::unexpected(ExtraCoefficient{n, name, position});
   }
 
-  std::vector<double> sum(kGridLength, 0.0);
+  std::vector<double> sum(spectrum_grid::count, 0.0);
   for (std::size_t i = 0; i < n; ++i) {
     const double w = all[i].value;
     if (w == 0) continue;
     const std::vector<double>& values = spectra[i].values();
-    assert(values.size() == kGridLength);
-    for (std::size_t j = 0; j < kGridLength; ++j) sum[j] = values[j] * w + sum[j];
+    assert(values.size() == spectrum_grid::count);
+    for (std::size_t j = 0; j < spectrum_grid::count; ++j) sum[j] = values[j] * w + sum[j];
   }
   return sum;
 }

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "spectrum_grid/grid.hpp"
+
 namespace spectrum_synthesizer {
 namespace {
 
 std::vector<double> ramp() {
-  std::vector<double> values(kGridLength);
-  for (std::size_t i = 0; i < kGridLength; ++i) values[i] = 0.5 + static_cast<double>(i);
+  std::vector<double> values(spectrum_grid::count);
+  for (std::size_t i = 0; i < spectrum_grid::count; ++i) values[i] = 0.5 + static_cast<double>(i);
   return values;
 }
 
@@ -97,7 +99,7 @@ TEST(AlignToGrid, KeepsAFullGridAndInterpolatesAShortColumn) {
 
   // Five points at 380, 480, 580, 680 and 780 nm.
   const auto grid = align_to_grid(std::vector<double>{0, 1, 0, 2, 0});
-  ASSERT_EQ(grid.size(), kGridLength);
+  ASSERT_EQ(grid.size(), spectrum_grid::count);
   EXPECT_EQ(grid[0], 0);
   EXPECT_EQ(grid[100], 1);   // 480 nm
   EXPECT_EQ(grid[50], 0.5);  // 430 nm, halfway up
@@ -106,8 +108,8 @@ TEST(AlignToGrid, KeepsAFullGridAndInterpolatesAShortColumn) {
   EXPECT_EQ(grid[400], 0);
 
   const auto line = align_to_grid(std::vector<double>{380, 780});
-  for (std::size_t i = 0; i < kGridLength; ++i) {
-    EXPECT_NEAR(line[i], kGridStartNm + static_cast<double>(i), 1e-12) << i;
+  for (std::size_t i = 0; i < spectrum_grid::count; ++i) {
+    EXPECT_NEAR(line[i], spectrum_grid::first_nm + static_cast<double>(i), 1e-12) << i;
   }
 }
 

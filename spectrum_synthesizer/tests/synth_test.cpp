@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "spectrum_grid/grid.hpp"
+
 namespace spectrum_synthesizer {
 namespace {
 
@@ -21,8 +23,8 @@ Spectrum make(std::vector<double> values) {
 
 // A smooth bump centred at `peak_index`, so that mixes differ sample by sample.
 Spectrum bump(double peak_index, double height) {
-  std::vector<double> values(kGridLength);
-  for (std::size_t i = 0; i < kGridLength; ++i) {
+  std::vector<double> values(spectrum_grid::count);
+  for (std::size_t i = 0; i < spectrum_grid::count; ++i) {
     const double d = (static_cast<double>(i) - peak_index) / 20;
     values[i] = height * std::exp(-d * d);
   }
@@ -142,8 +144,8 @@ TEST(Combine, AddsWeightedSpectraInListOrder) {
   const std::vector<Spectrum> three{bump(80, 1), bump(150, 0.7), bump(250, 0.9)};
   const auto mixed = combine(three, {0.5, 2, 0.25, 0, 0, 0});
   ASSERT_TRUE(mixed.has_value());
-  ASSERT_EQ(mixed->size(), kGridLength);
-  for (std::size_t j = 0; j < kGridLength; ++j) {
+  ASSERT_EQ(mixed->size(), spectrum_grid::count);
+  for (std::size_t j = 0; j < spectrum_grid::count; ++j) {
     const double expected =
         ((0 + three[0].values()[j] * 0.5) + three[1].values()[j] * 2) + three[2].values()[j] * 0.25;
     ASSERT_EQ((*mixed)[j], expected) << j;
@@ -151,9 +153,9 @@ TEST(Combine, AddsWeightedSpectraInListOrder) {
 
   // 1e16 + 1 rounds back to 1e16 at every step in list order; any other order of addition
   // would give 1e16 + 2.
-  const std::vector<Spectrum> ordered{make(std::vector<double>(kGridLength, 1e16)),
-                                      make(std::vector<double>(kGridLength, 1)),
-                                      make(std::vector<double>(kGridLength, 1))};
+  const std::vector<Spectrum> ordered{make(std::vector<double>(spectrum_grid::count, 1e16)),
+                                      make(std::vector<double>(spectrum_grid::count, 1)),
+                                      make(std::vector<double>(spectrum_grid::count, 1))};
   const auto big_first = combine(ordered, {1, 1, 1, 0, 0, 0});
   ASSERT_TRUE(big_first.has_value());
   EXPECT_EQ((*big_first)[0], 1e16);
@@ -175,7 +177,7 @@ TEST(Synthesize, ScaleOfTheWeightsOnlyScalesTheSum) {
   ASSERT_TRUE(heavy.has_value());
   ASSERT_TRUE(light.has_value());
   EXPECT_DOUBLE_EQ(heavy->maximum, 8 * light->maximum);
-  for (std::size_t j = 0; j < kGridLength; ++j) {
+  for (std::size_t j = 0; j < spectrum_grid::count; ++j) {
     EXPECT_DOUBLE_EQ(heavy->sum[j], 8 * light->sum[j]) << j;
     EXPECT_DOUBLE_EQ(heavy->normalized[j], light->normalized[j]) << j;
   }
@@ -185,8 +187,8 @@ TEST(Synthesize, ScaleOfTheWeightsOnlyScalesTheSum) {
 }
 
 TEST(Synthesize, PassesOnTheFailureOfEitherStep) {
-  const std::vector<Spectrum> negative{make(std::vector<double>(kGridLength, -1)),
-                                       make(std::vector<double>(kGridLength, -2))};
+  const std::vector<Spectrum> negative{make(std::vector<double>(spectrum_grid::count, -1)),
+                                       make(std::vector<double>(spectrum_grid::count, -2))};
   const auto below_zero = synthesize(negative, {1, 1, 0, 0, 0, 0});
   ASSERT_FALSE(below_zero.has_value());
   EXPECT_EQ(to_string(below_zero.error()), "数值最大值为负：-3，无法做最大值归一化");
@@ -199,7 +201,7 @@ TEST(Synthesize, PassesOnTheFailureOfEitherStep) {
   const auto dark = synthesize(negative, {0, 0, 0, 0, 0, 0});
   ASSERT_TRUE(dark.has_value());
   EXPECT_EQ(dark->maximum, 0);
-  EXPECT_EQ(dark->normalized, std::vector<double>(kGridLength, 0));
+  EXPECT_EQ(dark->normalized, std::vector<double>(spectrum_grid::count, 0));
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include "app/app.hpp"
 #include "app/file_dialog.hpp"
+#include "platform/text_file.hpp"
 #include "spectrum_colorimeter/cie.hpp"
+#include "spectrum_colorimeter/cie_json.hpp"
+#include "spectrum_grid/grid.hpp"
 #include "spectrum_text/json_write.hpp"
-#include "text_file.hpp"
 
 namespace lumora::app {
 namespace {
@@ -57,8 +59,8 @@ nlohmann::json build_export_json(const spectrum_lumora::StudioReport& report) {
   doc["target_hit"] = report.target_hit;
 
   nlohmann::json wavelengths = nlohmann::json::array();
-  for (std::size_t i = 0; i < spectrum_colorimeter::kGridLength; ++i) {
-    wavelengths.push_back(spectrum_colorimeter::grid_wavelength_nm(i));  // integers, no fraction
+  for (std::size_t i = 0; i < spectrum_grid::count; ++i) {
+    wavelengths.push_back(spectrum_grid::nm_at(i));  // integers, no fraction
   }
   doc["wavelengths"] = std::move(wavelengths);
   doc["white_spectrum"] = report.white_spectrum;

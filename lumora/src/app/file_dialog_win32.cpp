@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/file_dialog.hpp"
-#include "windows_text.hpp"
+#include "platform/windows_text.hpp"
 
 namespace lumora::app {
 namespace {

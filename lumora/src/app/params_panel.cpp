@@ -4,9 +4,10 @@
 
 #include "app/file_dialog.hpp"
 #include "app/ui.hpp"
+#include "platform/text_file.hpp"
+#include "spectrum_grid/model_limits.hpp"
 #include "spectrum_lumora/assets.hpp"
 #include "spectrum_text/format.hpp"
-#include "text_file.hpp"
 
 namespace lumora::app {
 
@@ -65,11 +66,13 @@ void params_panel(LumoraApp& app, Clock::time_point now) {
 
   ui::heading("输入参数");
   ui::vertical_space(6.0f);
-  changed |=
-      ui::drag_row("蓝光峰值", "##blue_peak_nm", app.blue_peak_nm, 0.1, 440.0, 540.0, "%.1f nm");
-  changed |=
-      ui::drag_row("绿光峰值", "##green_peak_nm", app.green_peak_nm, 0.1, 440.0, 540.0, "%.1f nm");
-  changed |= ui::drag_row("驱动电流", "##current_ma", app.current_ma, 0.5, 1.0, 500.0, "%.1f mA");
+  using namespace spectrum_grid;
+  changed |= ui::drag_row("蓝光峰值", "##blue_peak_nm", app.blue_peak_nm, 0.1, min_peak_nm,
+                          max_peak_nm, "%.1f nm");
+  changed |= ui::drag_row("绿光峰值", "##green_peak_nm", app.green_peak_nm, 0.1, min_peak_nm,
+                          max_peak_nm, "%.1f nm");
+  changed |= ui::drag_row("驱动电流", "##current_ma", app.current_ma, 0.5, min_current_ma,
+                          max_current_ma, "%.1f mA");
   ui::small_text("（<20 mA 时结果含外推警告；B、G 都随电流重算）");
   ImGui::Separator();
 

@@ -4,6 +4,7 @@
 
 #include "app/ui.hpp"
 #include "spectrum_colorimeter/cie.hpp"
+#include "spectrum_grid/grid.hpp"
 
 namespace lumora::app {
 namespace {
@@ -13,7 +14,7 @@ std::vector<plot::Point> over_wavelength(std::span<const double> values) {
   std::vector<plot::Point> points;
   points.reserve(values.size());
   for (std::size_t i = 0; i < values.size(); ++i) {
-    points.push_back({static_cast<double>(spectrum_colorimeter::grid_wavelength_nm(i)), values[i]});
+    points.push_back({static_cast<double>(spectrum_grid::nm_at(i)), values[i]});
   }
   return points;
 }
@@ -27,7 +28,8 @@ plot::Plot spectrum_plot_items(const spectrum_lumora::StudioReport& report,
   p.height = 260.0f;
   p.x_label = "波长 (nm)";
   p.y_label = "相对强度";
-  p.fixed = {380.0, 780.0, -0.05, 1.05};
+  p.fixed = {spectrum_grid::wavelengths_nm.front(), spectrum_grid::wavelengths_nm.back(), -0.05,
+             1.05};
   p.line("白光", over_wavelength(report.white_spectrum), IM_COL32(30, 30, 30, 255), 1.6f);
   if (show_channel_overlay) {
     p.line("B 通道", over_wavelength(report.blue_normalized), ui::colour(ui::blue_channel), 1.0f);

@@ -4,15 +4,15 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/text_file.hpp"
 #include "spectrum_lumora/api.hpp"
 #include "spectrum_text/utf8.hpp"
-#include "text_file.hpp"
 
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
 
-#include "windows_text.hpp"
+#include "platform/windows_text.hpp"
 #endif
 
 namespace lumora {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/window.hpp"
 #include "cli.hpp"
+#include "window_launch.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -16,7 +16,7 @@
 
 #include <cstdio>
 
-#include "windows_text.hpp"
+#include "platform/windows_text.hpp"
 #endif
 
 namespace {
@@ -66,7 +66,7 @@ std::vector<std::string> process_arguments(int argc, char** argv) {
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments = process_arguments(argc, argv);
   const auto json_flag = std::find(arguments.begin(), arguments.end(), "--json");
-  if (json_flag == arguments.end()) return lumora::app::run_window();
+  if (json_flag == arguments.end()) return lumora::open_window();
 
 #ifdef _WIN32
   attach_standard_streams();

@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <expected>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,10 +92,5 @@ std::expected<Report, CheckerError> judge_spectrum(WhiteSpectrum spectrum,
 
 // The judgement itself; never fails (impossible ratios become +inf and fail their test).
 Report judge(const WhiteSpectrum& spectrum, const JudgeConfig& config);
-
-// JSON forms; keys come out sorted, infinite ratios as null.
-nlohmann::json to_json(const CheckItem& item);
-nlohmann::json to_json(const Metrics& metrics);
-nlohmann::json to_json(const Report& report);
 
 }  // namespace spectrum_checker

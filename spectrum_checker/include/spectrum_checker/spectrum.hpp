@@ -5,12 +5,9 @@
 #include <optional>
 #include <vector>
 
-namespace spectrum_checker {
+#include "spectrum_grid/grid.hpp"
 
-// The standard grid: 380 to 780 nm in steps of 1 nm; element i belongs to 380 + i nm.
-inline constexpr int grid_first_nm = 380;
-inline constexpr int grid_last_nm = 780;
-inline constexpr std::size_t grid_points = grid_last_nm - grid_first_nm + 1;
+namespace spectrum_checker {
 
 // Tolerance of every band edge, nm: a band [lo, hi] holds the samples with
 // lo - 1e-9 <= lambda <= hi + 1e-9, so that edges computed in floating point still count.

@@ -4,7 +4,6 @@
 // effect of a red channel that leaks blue light through the blue filter.
 
 #include <expected>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
@@ -72,10 +71,5 @@ std::optional<Xy> xy_of(std::span<const double> spectrum);
 
 // Each value divided by `max`, as a new list.
 std::vector<double> normalize(std::span<const double> values, double max);
-
-// Keys in ascending order as nlohmann::json keeps them; absent optionals are null.
-nlohmann::json to_json(const ChannelPoint& point);
-nlohmann::json to_json(const QuadEffect& effect);
-nlohmann::json to_json(const ChannelsReport& report);
 
 }  // namespace spectrum_colorimeter

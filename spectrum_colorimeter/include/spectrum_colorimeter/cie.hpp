@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 
@@ -83,9 +82,5 @@ struct ColorOfSpectrum {
 // Tristimulus values and chromaticity of three spectra, in the order r, g, b.
 std::array<ColorOfSpectrum, 3> compute_rgb_xy(std::span<const double> r, std::span<const double> g,
                                               std::span<const double> b);
-
-// [x, y]; an absent chromaticity is null.
-nlohmann::json to_json(const Xy& xy);
-nlohmann::json to_json(const std::optional<Xy>& xy);
 
 }  // namespace spectrum_colorimeter

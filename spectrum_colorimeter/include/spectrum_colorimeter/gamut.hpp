@@ -4,7 +4,6 @@
 // above 100 %.
 
 #include <array>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 
@@ -48,9 +47,5 @@ CoveragePair coverage_both(const std::array<Xy, 3>& rgb);
 // fewer than three distinct points remain (within 1e-12), when all are collinear, or when the area
 // is not positive and finite.
 std::optional<double> convex_hull_area(std::span<const Xy> points);
-
-// {"coverage_percent", "reference_area", "rgb_area"}; a pair is [NTSC, BT.2020].
-nlohmann::json to_json(const Coverage& coverage);
-nlohmann::json to_json(const CoveragePair& pair);
 
 }  // namespace spectrum_colorimeter

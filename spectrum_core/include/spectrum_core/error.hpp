@@ -3,6 +3,7 @@
 // values; to_string builds the Chinese display text of all of them.
 
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -58,5 +59,25 @@ using SpectrumError =
 
 // The display text, e.g. "电流 0.5 mA 超出合法范围 1–500 mA".
 std::string to_string(const SpectrumError& error);
+
+// The faults of a template and of the numerical steps, each with its text (built in error.cpp
+// with every other text of the library). Indices are 0-based sample positions.
+InvalidTemplate template_too_short();
+InvalidTemplate template_length_mismatch();
+InvalidTemplate template_wavelength_not_finite(std::size_t index, double wavelength_nm);
+InvalidTemplate template_intensity_not_finite(std::size_t index, double intensity);
+InvalidTemplate template_not_increasing(std::size_t index, double wavelength_nm);
+NumericalFailure template_peak_not_positive();
+NumericalFailure no_half_max_left_of_peak();
+NumericalFailure no_half_max_right_of_peak();
+NumericalFailure template_crossings_out_of_order();
+NumericalFailure sampling_empty_or_mismatched();
+NumericalFailure sampled_peak_not_finite();
+NumericalFailure crossings_out_of_order();
+NumericalFailure area_not_positive();
+NumericalFailure centroid_not_finite();
+NumericalFailure target_fwhm_not_positive(double target_fwhm_nm);
+NumericalFailure template_fwhm_not_positive();
+NumericalFailure generated_peak_not_positive();
 
 }  // namespace spectrum_core

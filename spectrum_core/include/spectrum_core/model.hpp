@@ -5,7 +5,6 @@
 // engineering approximation: relative intensities only, no junction-temperature model.
 
 #include <expected>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -13,7 +12,6 @@
 #include "spectrum_core/template.hpp"
 #include "spectrum_core/types.hpp"
 #include "spectrum_core/warning.hpp"
-#include "spectrum_text/json_read.hpp"
 
 namespace spectrum_core {
 
@@ -45,12 +43,8 @@ class SpectrumModel {
       const SpectrumRequest& request) const = 0;
 };
 
-// Request limits, inclusive, and the constants of the width formula
-// FWHM_target = (L / 447.53)^2 * (13.59 + 1.342 * ln(I / 20)) nm.
-inline constexpr double min_final_peak_nm = 440.0;
-inline constexpr double max_final_peak_nm = 540.0;
-inline constexpr double min_current_ma = 1.0;
-inline constexpr double max_current_ma = 500.0;
+// The constants of the width formula FWHM_target = (L / 447.53)^2 * (13.59 + 1.342 * ln(I / 20))
+// nm. The request limits are spectrum_grid's model limits.
 inline constexpr double reference_current_ma = 20.0;
 inline constexpr double reference_fwhm_nm = 13.59;
 inline constexpr double fwhm_slope_nm = 1.342;  // per unit of ln(I / 20)
@@ -75,9 +69,5 @@ class InGanBlueV1Model final : public SpectrumModel {
  private:
   PreparedTemplate template_;
 };
-
-nlohmann::ordered_json to_json(const ModelMetadata& metadata);
-std::expected<ModelMetadata, JsonError> model_metadata_from_json(
-    const spectrum_text::JsonValue& value);
 
 }  // namespace spectrum_core

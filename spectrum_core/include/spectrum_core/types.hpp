@@ -6,24 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "spectrum_text/json_read.hpp"
+#include "spectrum_grid/grid.hpp"
 
 namespace spectrum_core {
-
-// The standard grid every spectrum of the system lives on: element i belongs to
-// standard_grid_start_nm + i * standard_grid_step_nm.
-inline constexpr double standard_grid_start_nm = 380.0;
-inline constexpr double standard_grid_end_nm = 780.0;
-inline constexpr double standard_grid_step_nm = 1.0;
-inline constexpr std::size_t standard_grid_size = 401;
-static_assert(standard_grid_start_nm +
-                  static_cast<double>(standard_grid_size - 1) * standard_grid_step_nm ==
-              standard_grid_end_nm);
 
 // The largest interval count SamplingConfig::grid builds (one more entry than that). A step of
 // zero or close to it, or an astronomically wide range, asks for more; grid then returns an
@@ -32,9 +21,10 @@ static_assert(standard_grid_start_nm +
 inline constexpr std::int64_t max_grid_count = 1'000'000;
 
 struct SamplingConfig {
-  double start_nm = standard_grid_start_nm;
-  double end_nm = standard_grid_end_nm;  // nominal: the last entry is start + count * step
-  double step_nm = standard_grid_step_nm;
+  // The standard grid unless asked otherwise.
+  double start_nm = spectrum_grid::first_nm;
+  double end_nm = spectrum_grid::last_nm;  // nominal: the last entry is start + count * step
+  double step_nm = spectrum_grid::step_nm;
 
   // The grid wavelengths: entry i = i * step_nm + start_nm for i = 0 ... grid_count(*this),
   // each from its index (no running sum). Empty when the count is negative or above
@@ -91,31 +81,5 @@ struct SpectrumMetrics {
 // JSON spellings: "transient", "peak".
 std::string_view to_string(OperatingMode mode);
 std::string_view to_string(Normalization normalization);
-
-// JSON forms: objects whose keys are the field names in declaration order.
-nlohmann::ordered_json to_json(const SamplingConfig& sampling);
-nlohmann::ordered_json to_json(OperatingMode mode);
-nlohmann::ordered_json to_json(Normalization normalization);
-nlohmann::ordered_json to_json(const Extensions& extensions);
-nlohmann::ordered_json to_json(const SpectrumRequest& request);
-nlohmann::ordered_json to_json(const SpectrumPoint& point);
-nlohmann::ordered_json to_json(const SpectrumMetrics& metrics);
-
-// Readers of those forms; every key is required except a request's "sampling" (default grid)
-// and "extensions" (empty). Unknown keys are ignored; errors are the reader's fault text.
-using JsonError = std::string;
-std::expected<SamplingConfig, JsonError> sampling_config_from_json(
-    const spectrum_text::JsonValue& value);
-std::expected<OperatingMode, JsonError> operating_mode_from_json(
-    const spectrum_text::JsonValue& value);
-std::expected<Normalization, JsonError> normalization_from_json(
-    const spectrum_text::JsonValue& value);
-std::expected<Extensions, JsonError> extensions_from_json(const spectrum_text::JsonValue& value);
-std::expected<SpectrumRequest, JsonError> spectrum_request_from_json(
-    const spectrum_text::JsonValue& value);
-std::expected<SpectrumPoint, JsonError> spectrum_point_from_json(
-    const spectrum_text::JsonValue& value);
-std::expected<SpectrumMetrics, JsonError> spectrum_metrics_from_json(
-    const spectrum_text::JsonValue& value);
 
 }  // namespace spectrum_core

@@ -3,13 +3,11 @@
 // made only through the three constructors of ModelWarning (and read back from JSON).
 
 #include <expected>
-#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "spectrum_core/types.hpp"
-#include "spectrum_text/json_read.hpp"
 
 namespace spectrum_core {
 
@@ -44,15 +42,5 @@ struct ModelWarning {
 // True as soon as one warning has both the code and the severity; false for an empty list.
 bool warning_has_severity(std::span<const ModelWarning> warnings, WarningCode code,
                           WarningSeverity severity);
-
-nlohmann::ordered_json to_json(WarningCode code);
-nlohmann::ordered_json to_json(WarningSeverity severity);
-nlohmann::ordered_json to_json(const ModelWarning& warning);
-
-std::expected<WarningCode, JsonError> warning_code_from_json(const spectrum_text::JsonValue& value);
-std::expected<WarningSeverity, JsonError> warning_severity_from_json(
-    const spectrum_text::JsonValue& value);
-std::expected<ModelWarning, JsonError> model_warning_from_json(
-    const spectrum_text::JsonValue& value);
 
 }  // namespace spectrum_core

@@ -2,7 +2,6 @@
 // The JSON interface of the command line: one request text in, one response document out.
 
 #include <expected>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
@@ -21,7 +20,5 @@ std::string error_json(std::string_view message);
 
 // Reads a request; the error is the reader's fault description (ending in line and column).
 std::expected<StudioInput, std::string> parse_studio_input(std::string_view text);
-
-nlohmann::json to_json(const StudioReport& report);
 
 }  // namespace spectrum_lumora

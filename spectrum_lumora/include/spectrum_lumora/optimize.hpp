@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "spectrum_colorimeter/cie.hpp"
 #include "spectrum_lumora/error.hpp"
 
 namespace spectrum_lumora {
@@ -20,15 +21,12 @@ struct TargetWhitePoint {
   double tolerance = 0.005;  // largest accepted |Δx| and |Δy|, each alone
 };
 
-using Tristimulus = std::array<double, 3>;  // X, Y, Z
-using Shares = std::array<double, 3>;       // blue, green, red
-struct Chromaticity {
-  double x = 0;
-  double y = 0;
-};
+using Shares = std::array<double, 3>;  // blue, green, red
+using spectrum_colorimeter::Xy;
+using spectrum_colorimeter::Xyz;
 
 // Mixes a white with the given shares and returns its (x, y), or (NaN, NaN) when it cannot.
-using EvaluateWhite = std::function<Chromaticity(const Shares&)>;
+using EvaluateWhite = std::function<Xy(const Shares&)>;
 
 struct OptimizeResult {
   std::string method;  // "closed_form" or "newton_polish"
@@ -45,7 +43,7 @@ inline constexpr double derivative_floor = 1e-12;
 inline constexpr std::uint32_t evaluation_budget = 50;
 
 // Channels in the order blue, green, red.
-std::expected<OptimizeResult, LumoraError> optimize(const std::array<Tristimulus, 3>& channels,
+std::expected<OptimizeResult, LumoraError> optimize(const std::array<Xyz, 3>& channels,
                                                     const TargetWhitePoint& target,
                                                     const EvaluateWhite& evaluate);
 

@@ -8,19 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "spectrum_grid/grid.hpp"
 #include "spectrum_synthesizer/error.hpp"
 
 namespace spectrum_synthesizer {
 
-inline constexpr double kGridStartNm = 380;
-inline constexpr double kGridEndNm = 780;
-inline constexpr std::size_t kGridLength = 401;
-
-// Always kGridLength finite values; only from_values and from_intensity_text build one.
+// Always spectrum_grid::count finite values; only from_values and from_intensity_text build one.
 class Spectrum {
  public:
-  // Takes the list as it is; LengthMismatch unless it holds kGridLength values, NonFiniteValue
-  // when one of them is NaN or infinite.
+  // Takes the list as it is; LengthMismatch unless it holds spectrum_grid::count values,
+  // NonFiniteValue when one of them is NaN or infinite.
   static std::expected<Spectrum, SynthesisError> from_values(std::vector<double> values);
 
   // Reads a column of intensities (see parse_intensity_column) and spreads it over the grid

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "spectrum_grid/grid.hpp"
 #include "spectrum_synthesizer/error.hpp"
 #include "spectrum_synthesizer/spectrum.hpp"
 
@@ -38,7 +39,7 @@ struct Normalized {
 };
 
 struct SynthesisResult {
-  std::vector<double> sum;         // weighted sum, kGridLength values
+  std::vector<double> sum;         // weighted sum, spectrum_grid::count values
   std::vector<double> normalized;  // `sum` divided by `maximum`
   double maximum = 0;
 };

@@ -1,4 +1,4 @@
-#include "text_file.hpp"
+#include "platform/text_file.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "windows_text.hpp"
+#include "platform/windows_text.hpp"
 #endif
 
 namespace lumora {

@@ -1,0 +1,48 @@
+# Installation as a CMake package and as a Debian package.
+#
+# `cmake --install` puts the `lumora` command (with its window program and desktop entry on Linux)
+# and, in the development component, the libraries, their headers and LumoraConfig.cmake, so that
+# another project can `find_package(Lumora)` and link lumora::spectrum_lumora to call run/run_json.
+include(CMakePackageConfigHelpers)
+
+get_property(lumora_libraries GLOBAL PROPERTY LUMORA_LIBRARIES)
+install(TARGETS spectrum_grid ${lumora_libraries} EXPORT LumoraTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(DIRECTORY spectrum_grid/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+        COMPONENT development)
+set(LUMORA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Lumora)
+install(EXPORT LumoraTargets NAMESPACE lumora:: DESTINATION ${LUMORA_CMAKE_DIR}
+        COMPONENT development)
+configure_package_config_file(cmake/LumoraConfig.cmake.in
+                              ${CMAKE_CURRENT_BINARY_DIR}/LumoraConfig.cmake
+                              INSTALL_DESTINATION ${LUMORA_CMAKE_DIR})
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/LumoraConfigVersion.cmake
+                                 COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LumoraConfig.cmake
+              ${CMAKE_CURRENT_BINARY_DIR}/LumoraConfigVersion.cmake
+        DESTINATION ${LUMORA_CMAKE_DIR} COMPONENT development)
+
+# A project built against an installed tree: finds the package and runs the default design.
+if(LUMORA_BUILD_TESTS AND NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME package_consumer
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tools/consumer/check.sh ${CMAKE_BINARY_DIR}
+                   $<TARGET_FILE:lumora> ${CMAKE_CXX_COMPILER})
+  set_tests_properties(package_consumer PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+endif()
+
+# cpack -G DEB: the command, its window and desktop entry (the runtime component), with the
+# shared-library dependencies found by dpkg-shlibdeps.
+set(CPACK_PACKAGE_NAME lumora)
+set(CPACK_PACKAGE_VENDOR "Lumora")
+set(CPACK_PACKAGE_CONTACT "Lumora developers <dev@lumora.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "White LED backlight design for LCDs")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};runtime;/")
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk | fonts-wqy-microhei")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
