@@ -22,6 +22,14 @@ for request in *.request.json; do
     echo "FAIL $name: the answer differs from $name.report.json"
     diff <(head -c 2000 "$name.report.json") <(head -c 2000 "$out/$name.json") | head -20
     failed=$((failed + 1))
+  else
+    # A stored report says success, so the answer must exit 0; an error document exits 1.
+    expected=1
+    grep -q '^  "ok": true,$' "$name.report.json" && expected=0
+    if [ "$status" -ne "$expected" ]; then
+      echo "FAIL $name: exit status $status, expected $expected"
+      failed=$((failed + 1))
+    fi
   fi
 done
 [ -n "$update" ] && exit 0

@@ -86,6 +86,22 @@ TEST_F(Cli, MalformedRequestsNameTheirFault) {
   }
 }
 
+TEST_F(Cli, SuccessExitsZeroWithTheIndentedDocument) {
+  const Outcome r = run("--json '{}'");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.starts_with("{\n  \"api_version\": \"1.0\",\n  \"ok\": true,")) << r.out;
+  EXPECT_TRUE(r.err.empty()) << r.err;
+}
+
+TEST_F(Cli, FirstOfSeveralInlineRequestsIsTheRequest) {
+  // The second argument would fail; the first is the one answered.
+  const Outcome first_good = run("--json '{}' '{\"mode\":\"slow\"}'");
+  EXPECT_EQ(first_good.status, 0) << first_good.out;
+  const Outcome first_bad = run("--json '{\"mode\":\"slow\"}' '{}'");
+  EXPECT_EQ(first_bad.status, 1);
+  EXPECT_NE(first_bad.out.find("`slow`"), std::string::npos) << first_bad.out;
+}
+
 TEST_F(Cli, InlineRequestWinsOverStandardInputAndFileWinsOverInline) {
   spit(dir_ / "a.json", R"({"mode":"fast"})");
   const Outcome inline_only = run("--json '{\"mode\":\"slow\"}'", R"({"mode":"stdin"})");

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <string>
 
 #include "spectrum_checker/checks_json.hpp"
@@ -150,6 +151,26 @@ TEST(Judge, HazardEfficacyIsComparedWithTheLimitOfTheAssumedViewing) {
   EXPECT_EQ(dark.checks[0].details[1],
             "RG0 蓝光危害（简化）：光谱光视效能之和为 0，无法计算 K_B → ✗");
   EXPECT_FALSE(dark.checks[0].passed);
+}
+
+TEST(Judge, HazardEfficacyOfExactlyTheLimitPassesAndAHairAboveFails) {
+  // A viewing whose luminance is exactly 1 cd/m^2 (pi lx, a 1 m disc seen from 1 m), so the
+  // limit on K_B is the radiance limit itself and can be set to the white's K_B exactly.
+  JudgeConfig unit;
+  unit.illuminance_lx = std::numbers::pi;
+  unit.distance_mm = 1000;
+  unit.source_radius_mm = 1000;
+  const double kb = judge(lcd_white(), unit).metrics.kb_blue_hazard;
+  unit.lb_limit = kb;
+  const Report at_limit = judge(lcd_white(), unit);
+  ASSERT_EQ(at_limit.metrics.kb_rg0_limit, kb);
+  EXPECT_TRUE(at_limit.checks[0].passed);
+  EXPECT_TRUE(at_limit.checks[0].details[1].ends_with("→ ✓")) << at_limit.checks[0].details[1];
+
+  unit.lb_limit = std::nextafter(kb, 0.0);
+  const Report above = judge(lcd_white(), unit);
+  EXPECT_FALSE(above.checks[0].passed);
+  EXPECT_TRUE(above.checks[0].details[1].ends_with("→ ✗")) << above.checks[0].details[1];
 }
 
 TEST(Judge, BlueWindowIsCentredOnTheBluePeakAndClampedAt380) {

@@ -45,6 +45,10 @@ nlohmann::json optional_json(const auto& value) {
 
 }  // namespace
 
+bool four_point_expands(double tri_area, double quad_area) {
+  return quad_area > tri_area + kExpandTolerance;
+}
+
 std::vector<double> normalize(std::span<const double> values, double max) {
   std::vector<double> divided(values.size());
   for (std::size_t i = 0; i < values.size(); ++i) divided[i] = values[i] / max;
@@ -126,7 +130,7 @@ std::expected<ChannelsReport, ColorimeterError> analyze_channels(
       const std::array<Xy, 4> four = {*b, *g, *r, *report.b2->xy};
       if (const auto quad_area = convex_hull_area(four)) {
         report.quad_effect =
-            QuadEffect{tri_area, *quad_area, *quad_area > tri_area + kExpandTolerance};
+            QuadEffect{tri_area, *quad_area, four_point_expands(tri_area, *quad_area)};
         report.coverage_four = coverage_of_area(*quad_area);
       }
     }

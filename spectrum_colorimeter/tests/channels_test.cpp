@@ -252,6 +252,16 @@ TEST(AnalyzeChannels, FourPointEffectWidensOnlyWhenB2LiesOutside) {
   EXPECT_NEAR(within->quad_effect->quad_area, within->quad_effect->tri_area, 1e-15);
 }
 
+TEST(AnalyzeChannels, AHullLargerOnlyByRoundingDoesNotExpand) {
+  // The NTSC triangle's area, and hulls one rounding step (about 1e-16) and 1e-14 larger.
+  const double tri = kNtscArea;
+  EXPECT_FALSE(four_point_expands(tri, tri));
+  EXPECT_FALSE(four_point_expands(tri, std::nextafter(tri, 1.0)));
+  EXPECT_FALSE(four_point_expands(tri, tri + 1e-16));
+  EXPECT_TRUE(four_point_expands(tri, tri + 1e-14));
+  EXPECT_FALSE(four_point_expands(tri, tri - 1e-14));
+}
+
 TEST(AnalyzeChannels, BlockedPrimaryHasNoPointAndNoGamut) {
   Panel panel;
   panel.cf_g.assign(spectrum_grid::count, 0.0);

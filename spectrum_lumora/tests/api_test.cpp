@@ -99,6 +99,28 @@ TEST(RunJson, MalformedRequestGivesErrorDocument) {
   EXPECT_TRUE(response.ends_with(R"(","ok":false})")) << response;
 }
 
+TEST(RunJson, ErrorDocumentKeepsTheStageOfAWrappedFailureAndDropsItForPlainMessages) {
+  std::string negative_red = "[-0.5";
+  for (int i = 1; i < 401; ++i) negative_red += ", -0.5";
+  negative_red += "]";
+  struct Case {
+    std::string request;
+    const char* error_starts;
+  };
+  const Case cases[] = {
+      // A red spectrum whose largest value is negative cannot be peak-normalised.
+      {R"({"overrides": {"red": )" + negative_red + "}}", "光谱合成失败: "},
+      {R"({"blue_peak_nm": 600})", "光谱生成失败: 最终峰值波长 600 nm"},
+      {R"({"mode": {"manual": [0, 0, 0]}})", "手动占比不能全为 0。"},
+      {R"({"target": {"x": 0.08, "y": 0.85}})", "无可行解：目标白点 (0.080, 0.850)"},
+  };
+  for (const auto& c : cases) {
+    const std::string response = run_json(c.request);
+    const std::string prefix = std::string(R"({"api_version":"1.0","error":")") + c.error_starts;
+    EXPECT_TRUE(response.starts_with(prefix)) << response.substr(0, 200);
+  }
+}
+
 TEST(LumoraErrorText, PrefixInDisplayOnlyForPlainMessages) {
   const LumoraError errors[] = {AssetError{"m"}, BaselineError{"m"}, OptimizeError{"m"},
                                 InvalidInputError{"m"}};

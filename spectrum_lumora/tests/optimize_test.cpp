@@ -27,6 +27,17 @@ std::string message_of(const std::expected<OptimizeResult, LumoraError>& result)
   return error_document_message(result.error());
 }
 
+TEST(Solve3x3, LaterRowWinsAPivotTie) {
+  // Rows 0 and 1 tie for the first pivot (|4| = |4|). Taking row 1 gives the correctly rounded
+  // solution (-72/17, 44/17, -49/17) of this system; taking row 0 ends one to three units in the
+  // last place away from it.
+  const auto x = solve_3x3({{{4, 2, -2}, {4, 5, 0}, {-3, 4, 8}}}, {-6, -4, 0});
+  ASSERT_TRUE(x);
+  EXPECT_EQ((*x)[0], -72.0 / 17.0);
+  EXPECT_EQ((*x)[1], 44.0 / 17.0);
+  EXPECT_EQ((*x)[2], -49.0 / 17.0);
+}
+
 TEST(Solve3x3, SolvesWithPivotingAndRejectsSingular) {
   const auto x = solve_3x3({{{0, 2, 1}, {1, 1, 1}, {2, 1, 0}}}, {5, 4, 4});
   ASSERT_TRUE(x);

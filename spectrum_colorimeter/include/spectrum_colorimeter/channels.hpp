@@ -32,6 +32,10 @@ struct ChannelPoint {
   std::optional<Xy> xy;          // absent when X + Y + Z is not positive and finite
 };
 
+// True when the four-point hull is larger than the triangle by more than kExpandTolerance: a
+// hull that exceeds it only by rounding (a B2 on an edge or a corner) does not widen the gamut.
+bool four_point_expands(double tri_area, double quad_area);
+
 // The four-point gamut against the three-point one.
 struct QuadEffect {
   double tri_area = 0;
