@@ -79,3 +79,19 @@ function(lumora_add_tests name)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
                        DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# lumora_add_benchmark(name SOURCES ... DEPS ... [OWN_MAIN]): a Google Benchmark executable, built
+# with LUMORA_BUILD_BENCHMARKS (tools/bench.sh runs them). OWN_MAIN for sources that define main.
+function(lumora_add_benchmark name)
+  if(NOT LUMORA_BUILD_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main)
+  endif()
+  lumora_target_settings(${name})
+endfunction()
