@@ -135,6 +135,15 @@ TEST_F(Cli, ReadFailureGoesOnlyToAnOutputNamedBefore) {
   EXPECT_TRUE(slurp(dir_ / "out.json").starts_with("读取输入文件失败: "));
 }
 
+TEST_F(Cli, InvalidUtf8OnStandardInputIsNamedWithItsByte) {
+  const Outcome r = run("--json", std::string("{\"mode\": \"") + "\xff\"}");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(
+      r.out,
+      R"({"api_version":"1.0","error":"输入 JSON 解析失败: 请求不是有效的 UTF-8 文本（第 11 字节起无法解码）","ok":false})"
+      "\n");
+}
+
 TEST_F(Cli, InvalidUtf8InputFileIsAReadFailure) {
   spit(dir_ / "bad.json", "{\"mode\":\"\xff\"}");
   const Outcome r = run("--json --input bad.json");

@@ -144,6 +144,11 @@ std::expected<StudioInput, std::string> parse_studio_input(std::string_view text
   return read_input(*document);
 }
 
+std::string request_not_utf8(std::size_t offset) {
+  return "输入 JSON 解析失败: 请求不是有效的 UTF-8 文本（第 " + std::to_string(offset + 1) +
+         " 字节起无法解码）";
+}
+
 std::string error_json(std::string_view message) {
   const Json document = {{"ok", false}, {"api_version", api_version}, {"error", message}};
   return spectrum_text::write_json(document, spectrum_text::JsonStyle::Compact);

@@ -43,6 +43,17 @@ using spectrum_text::bracketed_list;
 using spectrum_text::fixed;
 using spectrum_text::shortest;
 
+namespace {
+
+// A missed coordinate to four decimals, or in full when four decimals would print the target
+// itself and so hide the miss.
+std::string miss_digits(double value, double target) {
+  const std::string short_form = fixed(value, 4);
+  return value != target && short_form == fixed(target, 4) ? shortest(value) : short_form;
+}
+
+}  // namespace
+
 InvalidInputError wrong_spectrum_length(std::string_view label, std::size_t expected,
                                         std::size_t actual) {
   return {std::string(label) + " 长度必须为 " + std::to_string(expected) + "，实际 " +
@@ -61,6 +72,10 @@ InvalidInputError manual_ratio_all_zero() { return {"手动占比不能全为 0�
 
 InvalidInputError target_not_a_chromaticity() { return {"目标白点 xy 非法（需 y>0 且 x+y<1）"}; }
 
+InvalidInputError tolerance_invalid(double tolerance) {
+  return {"目标容差必须是有限的非负数，实际 " + shortest(tolerance) + "。"};
+}
+
 InvalidInputError generated_wrong_length(std::size_t expected, std::size_t actual) {
   return {"生成光谱点数必须为 " + std::to_string(expected) + "，实际 " + std::to_string(actual)};
 }
@@ -69,9 +84,9 @@ OptimizeError white_without_chromaticity() { return {"白光光谱 X+Y+Z=0，无
 
 OptimizeError white_misses_target(double x, double y, double target_x, double target_y,
                                   double tolerance) {
-  return {"白光 xy = (" + fixed(x, 4) + ", " + fixed(y, 4) + ") 未落入目标区域 (" +
-          shortest(target_x) + "±" + shortest(tolerance) + ", " + shortest(target_y) + "±" +
-          shortest(tolerance) + ")。"};
+  return {"白光 xy = (" + miss_digits(x, target_x) + ", " + miss_digits(y, target_y) +
+          ") 未落入目标区域 (" + shortest(target_x) + "±" + shortest(tolerance) + ", " +
+          shortest(target_y) + "±" + shortest(tolerance) + ")。"};
 }
 
 OptimizeError channels_singular() {
@@ -89,9 +104,10 @@ OptimizeError share_below_floor(std::span<const double, 3> shares, double floor)
           shortest(floor) + " 的通道。"};
 }
 
-OptimizeError budget_exhausted(std::uint32_t budget, double x, double y) {
+OptimizeError budget_exhausted(std::uint32_t budget, double x, double y, double target_x,
+                               double target_y) {
   return {"寻优在 " + std::to_string(budget) + " 次评估内未命中目标区域（最后 xy = (" +
-          fixed(x, 4) + ", " + fixed(y, 4) + ")）。"};
+          miss_digits(x, target_x) + ", " + miss_digits(y, target_y) + ")）。"};
 }
 
 AssetError asset_unreadable(std::string_view label, std::string_view reader_fault) {

@@ -12,6 +12,8 @@ bool within(const Xy& xy, const TargetWhitePoint& target) {
          std::fabs(xy.y - target.y) <= target.tolerance;
 }
 
+bool valid_tolerance(double tolerance) { return std::isfinite(tolerance) && tolerance >= 0; }
+
 double clamp_share(double share) { return std::min(1.0, std::max(share_floor, share)); }
 
 }  // namespace
@@ -43,6 +45,8 @@ std::expected<OptimizeResult, LumoraError> optimize(const std::array<Xyz, 3>& ch
   if (!(ty > 0 && tx > 0 && tx + ty < 1)) {
     return std::unexpected(target_not_a_chromaticity());
   }
+  if (!valid_tolerance(target.tolerance))
+    return std::unexpected(tolerance_invalid(target.tolerance));
   const std::array<double, 3> t = {tx / ty, 1.0, (1 - tx - ty) / ty};
   const auto& [blue, green, red] = channels;
   const Matrix3 m = {
@@ -82,7 +86,7 @@ std::expected<OptimizeResult, LumoraError> optimize(const std::array<Xyz, 3>& ch
     evals += 3;
     if (within(xy, target)) return OptimizeResult{"newton_polish", s, xy.x, xy.y, evals};
     if (evals >= evaluation_budget) {
-      return std::unexpected(budget_exhausted(evaluation_budget, xy.x, xy.y));
+      return std::unexpected(budget_exhausted(evaluation_budget, xy.x, xy.y, tx, ty));
     }
   }
 }

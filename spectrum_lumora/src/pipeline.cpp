@@ -1,5 +1,6 @@
 #include "spectrum_lumora/pipeline.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -136,9 +137,17 @@ std::expected<StudioReport, LumoraError> run(const StudioInput& input) {
         return std::unexpected(manual_ratio_invalid(manual->ratio));
       }
     }
-    const double sum = (a + b) + c;
+    double sum = (a + b) + c;
     if (!(sum > 0)) return std::unexpected(manual_ratio_all_zero());
-    shares = {a / sum, b / sum, c / sum};
+    if (std::isinf(sum)) {
+      // Finite parts whose sum overflows: the same ratio scaled down by its largest part.
+      const double largest = std::max({a, b, c});
+      const double sa = a / largest, sb = b / largest, sc = c / largest;
+      const double scaled_sum = (sa + sb) + sc;
+      shares = {sa / scaled_sum, sb / scaled_sum, sc / scaled_sum};
+    } else {
+      shares = {a / sum, b / sum, c / sum};
+    }
     method = "manual";
   } else {
     const EvaluateWhite evaluate = [&](const Shares& trial) {
@@ -161,6 +170,9 @@ std::expected<StudioReport, LumoraError> run(const StudioInput& input) {
 
   const bool automatic = std::holds_alternative<AutoMode>(input.mode);
   const TargetWhitePoint& target = input.target;
+  if (!(std::isfinite(target.tolerance) && target.tolerance >= 0)) {
+    return std::unexpected(tolerance_invalid(target.tolerance));
+  }
   const bool target_hit = within(white_xy->x, white_xy->y, target);
   if (automatic && !target_hit) {
     return std::unexpected(

@@ -96,6 +96,64 @@ TEST(Run, ManualSharesAreScaledToSumOne) {
   EXPECT_EQ(weighted->shares, (Shares{0.25, 0.25, 0.5}));
 }
 
+TEST(Run, ManualRatioWhoseSumOverflowsMixesLikeTheSameRatioInSmallNumbers) {
+  struct Case {
+    Shares huge;
+    Shares small;
+  };
+  const Case cases[] = {{{1e308, 1e308, 1e308}, {1, 1, 1}},
+                        {{1e308, 0, 1e308}, {1, 0, 1}},
+                        {{1.5e308, 0.75e308, 1.5e308}, {2, 1, 2}}};
+  for (const auto& c : cases) {
+    const auto huge = run(manual(c.huge[0], c.huge[1], c.huge[2]));
+    const auto small = run(manual(c.small[0], c.small[1], c.small[2]));
+    ASSERT_TRUE(huge) << message_of(huge);
+    ASSERT_TRUE(small) << message_of(small);
+    EXPECT_EQ(huge->shares, small->shares);
+    EXPECT_EQ(huge->white_xy, small->white_xy);
+  }
+}
+
+TEST(Run, ToleranceMustBeFiniteAndNotNegativeInBothModes) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double tolerance;
+    const char* message;
+  };
+  const Case cases[] = {{-1, "输入非法: 目标容差必须是有限的非负数，实际 -1。"},
+                        {-0.001, "输入非法: 目标容差必须是有限的非负数，实际 -0.001。"},
+                        {NAN, "输入非法: 目标容差必须是有限的非负数，实际 NaN。"},
+                        {inf, "输入非法: 目标容差必须是有限的非负数，实际 inf。"}};
+  for (const auto& c : cases) {
+    StudioInput automatic;
+    automatic.target = {0.3127, 0.3290, c.tolerance};
+    StudioInput by_hand = manual(1, 1, 1);
+    by_hand.target = automatic.target;
+    EXPECT_EQ(message_of(run(automatic)), c.message);
+    EXPECT_EQ(message_of(run(by_hand)), c.message);
+  }
+  StudioInput zero;
+  zero.target.tolerance = 0;
+  EXPECT_TRUE(run(zero));
+}
+
+TEST(Run, AMissBelowTheFourPrintedDecimalsIsPrintedInFull) {
+  // The polish cannot reach (0.3127, 0.3290) exactly; four decimals would print the target.
+  StudioInput exact;
+  exact.target = {0.3127, 0.3290, 0};
+  const std::string message = message_of(run(exact));
+  EXPECT_TRUE(message.starts_with("白点寻优失败: 寻优在 50 次评估内未命中目标区域（最后 xy = ("))
+      << message;
+  EXPECT_EQ(message.find("(0.3127, 0.3290)"), std::string::npos) << message;
+
+  EXPECT_EQ(error_document_message(budget_exhausted(50, 0.2800000000000003, 0.2812, 0.28, 0.29)),
+            "寻优在 50 次评估内未命中目标区域（最后 xy = (0.2800000000000003, 0.2812)）。");
+  EXPECT_EQ(error_document_message(white_misses_target(0.27, 0.2600001, 0.27, 0.26, 0)),
+            "白光 xy = (0.2700, 0.2600001) 未落入目标区域 (0.27±0, 0.26±0)。");
+  EXPECT_EQ(error_document_message(budget_exhausted(50, NAN, NAN, 0.27, 0.26)),
+            "寻优在 50 次评估内未命中目标区域（最后 xy = (NaN, NaN)）。");
+}
+
 TEST(Run, FailuresCarryTheirVariantAndMessage) {
   const double inf = std::numeric_limits<double>::infinity();
   StudioInput short_red;

@@ -33,9 +33,9 @@ $sudo cp /etc/resolv.conf "$root/etc/resolv.conf"
 $sudo mount -t proc proc "$root/proc"
 $sudo cp "$deb" "$root/tmp/lumora.deb"
 in_root() { $sudo chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 "$@"; }
-in_root apt-get update -qq
+in_root apt-get update -qq >"$root/tmp/apt.log" 2>&1 || { tail -20 "$root/tmp/apt.log"; exit 1; }
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-  /tmp/lumora.deb >/dev/null
+  /tmp/lumora.deb >"$root/tmp/apt.log" 2>&1 || { tail -20 "$root/tmp/apt.log"; exit 1; }
 
 status=0
 in_root lumora --json '{}' >"$root/tmp/installed.json" || status=$?

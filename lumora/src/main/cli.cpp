@@ -64,6 +64,12 @@ CliOutcome run_cli(std::span<const std::string> arguments,
   const std::string request = file_request     ? *file_request
                               : inline_request ? *inline_request
                                                : read_stdin();
+  // A request that is not UTF-8 is named as such rather than as a JSON fault at its first
+  // strange byte.
+  if (const std::size_t bad = spectrum_text::first_invalid_utf8(request); bad != request.size()) {
+    return {false, spectrum_lumora::error_json(spectrum_lumora::request_not_utf8(bad)),
+            output_path};
+  }
   std::string response = spectrum_lumora::run_json(request);
   // Only the indented success document holds this; the compact error document never does.
   const bool success = response.find("\"ok\": true") != std::string::npos;
@@ -90,7 +96,6 @@ std::string read_all_stdin() {
   char buffer[65536];
   std::size_t n = 0;
   while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) text.append(buffer, n);
-  if (!spectrum_text::is_valid_utf8(text)) return {};
   return text;
 }
 

@@ -26,7 +26,7 @@ CliOutcome run_cli(std::span<const std::string> arguments,
 void finish_cli(bool success, const std::string& text,
                 const std::optional<std::string>& output_path);
 
-// Standard input as UTF-8 text: what was read before a failure; empty when not valid UTF-8.
+// Standard input's bytes, as far as they could be read (run_cli checks that they are UTF-8).
 std::string read_all_stdin();
 
 }  // namespace lumora

@@ -1,6 +1,7 @@
 #pragma once
 // The JSON interface of the command line: one request text in, one response document out.
 
+#include <cstddef>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -17,6 +18,9 @@ std::string run_json(std::string_view text);
 
 // {"api_version":"1.0","error":message,"ok":false}, compact.
 std::string error_json(std::string_view message);
+
+// The message of a request whose bytes are not UTF-8 from byte `offset` (0-based) on.
+std::string request_not_utf8(std::size_t offset);
 
 // Reads a request; the error is the reader's fault description (ending in line and column).
 std::expected<StudioInput, std::string> parse_studio_input(std::string_view text);

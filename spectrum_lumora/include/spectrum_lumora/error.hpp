@@ -56,6 +56,7 @@ InvalidInputError spectrum_not_finite(std::string_view label);
 InvalidInputError manual_ratio_invalid(std::span<const double, 3> ratio);
 InvalidInputError manual_ratio_all_zero();
 InvalidInputError target_not_a_chromaticity();
+InvalidInputError tolerance_invalid(double tolerance);
 InvalidInputError generated_wrong_length(std::size_t expected, std::size_t actual);
 OptimizeError white_without_chromaticity();
 OptimizeError white_misses_target(double x, double y, double target_x, double target_y,
@@ -64,7 +65,8 @@ OptimizeError channels_singular();
 OptimizeError target_outside_triangle(double target_x, double target_y,
                                       std::span<const double, 3> weights);
 OptimizeError share_below_floor(std::span<const double, 3> shares, double floor);
-OptimizeError budget_exhausted(std::uint32_t budget, double x, double y);
+OptimizeError budget_exhausted(std::uint32_t budget, double x, double y, double target_x,
+                               double target_y);
 AssetError asset_unreadable(std::string_view label, std::string_view reader_fault);
 AssetError asset_off_grid(std::string_view label, std::string_view fault);
 // The details an asset_off_grid carries.

@@ -13,6 +13,10 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t at);
 
 bool is_valid_utf8(std::string_view text);
 
+// Where the first byte that does not belong to a well-formed sequence stands; text.size() when
+// the whole text is well formed.
+std::size_t first_invalid_utf8(std::string_view text);
+
 // The text with every byte that does not belong to a well-formed sequence replaced by U+FFFD.
 std::string with_valid_utf8(std::string_view text);
 
