@@ -60,6 +60,14 @@ void run_benchmark(benchmark::State& state, const StudioInput& input) {
 void BM_Run_Default(benchmark::State& state) { run_benchmark(state, StudioInput{}); }
 BENCHMARK(BM_Run_Default)->Unit(benchmark::kMicrosecond);
 
+// The default design with the panel analysis the window always asks for.
+void BM_Run_WithPanel(benchmark::State& state) {
+  StudioInput input;
+  input.panel = spectrum_lumora::PanelOptions{};
+  run_benchmark(state, input);
+}
+BENCHMARK(BM_Run_WithPanel)->Unit(benchmark::kMicrosecond);
+
 void BM_Run_Polished(benchmark::State& state) {
   const auto input = polished_input();
   if (spectrum_lumora::run(input).value().optimize.method != "newton_polish") {

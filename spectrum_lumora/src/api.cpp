@@ -105,6 +105,25 @@ Read<TargetWhitePoint> read_target(const JsonValue& value) {
   return target;
 }
 
+Read<PanelOptions> read_panel(const JsonValue& value) {
+  auto object = spectrum_text::read_object(value, "struct PanelOptions");
+  if (!object) return std::unexpected(object.error());
+  PanelOptions panel;
+  if (const auto* member = spectrum_text::find_member(**object, "luminance_cd_m2")) {
+    if (!spectrum_text::is_null(*member)) {
+      auto number = read_number(*member);
+      if (!number) return std::unexpected(number.error());
+      panel.luminance_cd_m2 = *number;
+    }
+  }
+  if (const auto* member = spectrum_text::find_member(**object, "transmission")) {
+    auto list = read_optional_list(*member);
+    if (!list) return std::unexpected(list.error());
+    panel.transmission = std::move(*list);
+  }
+  return panel;
+}
+
 Read<StudioInput> read_input(const JsonValue& value) {
   auto object = spectrum_text::read_object(value, "struct StudioInput");
   if (!object) return std::unexpected(object.error());
@@ -127,6 +146,11 @@ Read<StudioInput> read_input(const JsonValue& value) {
       auto overrides = read_overrides(member);
       if (!overrides) return std::unexpected(overrides.error());
       input.overrides = std::move(*overrides);
+    } else if (key == "panel") {
+      if (spectrum_text::is_null(member)) continue;
+      auto panel = read_panel(member);
+      if (!panel) return std::unexpected(panel.error());
+      input.panel = std::move(*panel);
     } else if (key == "target") {
       auto target = read_target(member);
       if (!target) return std::unexpected(target.error());

@@ -23,6 +23,9 @@ struct Prefixed {
   std::string operator()(const BaselineError& e) const { return "基准模板解析失败: " + e.message; }
   std::string operator()(const OptimizeError& e) const { return "白点寻优失败: " + e.message; }
   std::string operator()(const InvalidInputError& e) const { return "输入非法: " + e.message; }
+  std::string operator()(const DisplayFailure& e) const {
+    return "面板分析失败: " + spectrum_display::to_string(e.error);
+  }
 };
 
 // Wrapped library errors keep their prefix so the reader knows which stage failed.
@@ -35,6 +38,7 @@ struct DocumentMessage {
   std::string operator()(const BaselineError& e) const { return e.message; }
   std::string operator()(const OptimizeError& e) const { return e.message; }
   std::string operator()(const InvalidInputError& e) const { return e.message; }
+  std::string operator()(const DisplayFailure& e) const { return Prefixed{}(e); }
 };
 
 }  // namespace

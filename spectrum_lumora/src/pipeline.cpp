@@ -42,6 +42,33 @@ std::expected<std::vector<double>, LumoraError> asset_or_override(
 using spectrum_colorimeter::chromaticity;
 using spectrum_colorimeter::compute_xyz;
 
+// The panel in front of the white: the filters (as the run used them), the rest of the panel, and
+// the channel primaries R1, G1, B1 when all three have a chromaticity.
+std::expected<spectrum_display::PanelAnalysis, LumoraError> analyze_panel(
+    const PanelOptions& options, std::span<const double> white, std::span<const double> cf_r,
+    std::span<const double> cf_g, std::span<const double> cf_b,
+    const spectrum_colorimeter::ChannelsReport& channels) {
+  std::vector<double> transmission;
+  if (options.transmission) {
+    auto checked = checked_401("面板透过率", *options.transmission);
+    if (!checked) return std::unexpected(checked.error());
+    transmission = std::move(*checked);
+  }
+  spectrum_display::PanelInput panel;
+  panel.backlight = white;
+  panel.cf_r = cf_r;
+  panel.cf_g = cf_g;
+  panel.cf_b = cf_b;
+  if (options.transmission) panel.transmission = std::span<const double>(transmission);
+  if (channels.r1.xy && channels.g1.xy && channels.b1.xy) {
+    panel.channel_primaries_xy = std::array{*channels.r1.xy, *channels.g1.xy, *channels.b1.xy};
+  }
+  panel.luminance_cd_m2 = options.luminance_cd_m2;
+  auto analysis = spectrum_display::analyze_panel(panel);
+  if (!analysis) return std::unexpected(DisplayFailure{analysis.error()});
+  return std::move(*analysis);
+}
+
 bool within(double x, double y, const TargetWhitePoint& target) {
   return std::fabs(x - target.x) <= target.tolerance && std::fabs(y - target.y) <= target.tolerance;
 }
@@ -193,6 +220,13 @@ std::expected<StudioReport, LumoraError> run(const StudioInput& input) {
   auto check = judge_white(*white);
   if (!check) return std::unexpected(check.error());
 
+  std::optional<spectrum_display::PanelAnalysis> panel;
+  if (input.panel) {
+    auto analysis = analyze_panel(*input.panel, *white, *cf_r, *cf_g, *cf_b, *channels);
+    if (!analysis) return std::unexpected(analysis.error());
+    panel = std::move(*analysis);
+  }
+
   StudioReport report;
   report.mode = automatic ? "自动寻优" : "手动占比";
   report.blue = std::move(*blue);
@@ -208,6 +242,7 @@ std::expected<StudioReport, LumoraError> run(const StudioInput& input) {
   report.optimize = {shares, white_xy->x, white_xy->y, evals, std::move(method)};
   report.channels = std::move(*channels);
   report.check = std::move(*check);
+  report.panel = std::move(panel);
   return report;
 }
 

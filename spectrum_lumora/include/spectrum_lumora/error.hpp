@@ -12,6 +12,7 @@
 #include "spectrum_checker/error.hpp"
 #include "spectrum_colorimeter/error.hpp"
 #include "spectrum_core/error.hpp"
+#include "spectrum_display/error.hpp"
 #include "spectrum_synthesizer/error.hpp"
 
 namespace spectrum_lumora {
@@ -37,13 +38,17 @@ struct CheckerFailure {
 struct OptimizeError {
   std::string message;
 };
+struct DisplayFailure {
+  spectrum_display::DisplayError error;
+};
+
 struct InvalidInputError {
   std::string message;
 };
 
 using LumoraError =
     std::variant<AssetError, GenerationError, BaselineError, SynthesisFailure, ColorimeterFailure,
-                 CheckerFailure, OptimizeError, InvalidInputError>;
+                 CheckerFailure, OptimizeError, InvalidInputError, DisplayFailure>;
 
 // Display text with the variant's prefix ("输入非法: ..."), as the window shows it.
 std::string to_string(const LumoraError& error);

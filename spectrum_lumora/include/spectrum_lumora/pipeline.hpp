@@ -15,6 +15,7 @@
 
 #include "spectrum_checker/checks.hpp"
 #include "spectrum_colorimeter/channels.hpp"
+#include "spectrum_display/panel.hpp"
 #include "spectrum_lumora/error.hpp"
 #include "spectrum_lumora/generate.hpp"
 #include "spectrum_lumora/optimize.hpp"
@@ -35,6 +36,14 @@ struct AssetOverrides {
   std::optional<std::vector<double>> cf_b;
 };
 
+// What the panel in front of the backlight adds to a run (the request's optional "panel").
+struct PanelOptions {
+  double luminance_cd_m2 = spectrum_display::default_luminance_cd_m2;  // for the blue-light figure
+  // Transmission of the panel besides the colour filters (liquid crystal, polarisers) on the
+  // standard grid; absent: 1 everywhere.
+  std::optional<std::vector<double>> transmission;
+};
+
 struct StudioInput {
   double blue_peak_nm = 460;
   double green_peak_nm = 530;
@@ -42,6 +51,7 @@ struct StudioInput {
   RatioMode mode = AutoMode{};
   AssetOverrides overrides;
   TargetWhitePoint target;
+  std::optional<PanelOptions> panel;  // absent: no panel analysis, the report as without it
 };
 
 struct OptimizeSummary {
@@ -67,6 +77,7 @@ struct StudioReport {
   OptimizeSummary optimize;
   spectrum_colorimeter::ChannelsReport channels;
   spectrum_checker::Report check;
+  std::optional<spectrum_display::PanelAnalysis> panel;  // when the request asked for it
 };
 
 // Pure and re-entrant: reads no file, keeps no state.

@@ -1,0 +1,73 @@
+#include "spectrum_display/display_json.hpp"
+
+#include <string>
+
+namespace spectrum_display {
+namespace {
+
+nlohmann::json pair(double a, double b) { return nlohmann::json::array({a, b}); }
+
+nlohmann::json xy_json(const std::optional<Xy>& xy) {
+  return xy ? pair(xy->x, xy->y) : nlohmann::json(nullptr);
+}
+
+nlohmann::json uv_json(const std::optional<Uv>& uv) {
+  return uv ? pair(uv->u, uv->v) : nlohmann::json(nullptr);
+}
+
+// cct_k and duv into `object`, both null when the CCT failed.
+void add_cct(nlohmann::json& object, const std::expected<CctDuv, DisplayError>& cct) {
+  object["cct_k"] = cct ? nlohmann::json(cct->cct_k) : nlohmann::json(nullptr);
+  object["duv"] = cct ? nlohmann::json(cct->duv) : nlohmann::json(nullptr);
+}
+
+nlohmann::json primary_json(const PanelPrimary& p) {
+  return {
+      {"xy", xy_json(p.xy)}, {"uv", uv_json(p.uv)}, {"relative_luminance", p.relative_luminance}};
+}
+
+}  // namespace
+
+nlohmann::json to_json(const BlueLight& blue_light) {
+  return {{"luminance_cd_m2", blue_light.luminance_cd_m2},
+          {"radiance_w_m2_sr", blue_light.radiance_w_m2_sr},
+          {"risk_group", std::string(risk_group_key(blue_light.risk_group))},
+          {"max_viewing_s", blue_light.max_viewing_s ? nlohmann::json(*blue_light.max_viewing_s)
+                                                     : nlohmann::json(nullptr)}};
+}
+
+nlohmann::json to_json(const CoverageRow& row) {
+  return {{"primaries", std::string(primary_set_key(row.primaries))},
+          {"reference", std::string(reference_gamut(row.reference).key)},
+          {"space", std::string(space_key(row.space))},
+          {"area_ratio_percent", row.coverage.area_ratio_percent},
+          {"overlap_percent", row.coverage.overlap_percent}};
+}
+
+nlohmann::json to_json(const PanelAnalysis& analysis) {
+  const BacklightFigures& bl = analysis.backlight;
+  nlohmann::json backlight = {{"xy", pair(bl.xy.x, bl.xy.y)},
+                              {"uv", pair(bl.uv.u, bl.uv.v)},
+                              {"ler_lm_per_w", bl.ler_lm_per_w},
+                              {"kb_w_per_lm", bl.kb_w_per_lm}};
+  add_cct(backlight, bl.cct);
+
+  nlohmann::json white = {{"xy", pair(analysis.white.xy.x, analysis.white.xy.y)},
+                          {"uv", pair(analysis.white.uv.u, analysis.white.uv.v)}};
+  add_cct(white, analysis.white.cct);
+
+  nlohmann::json coverage = nlohmann::json::array();
+  for (const CoverageRow& row : analysis.coverage) coverage.push_back(to_json(row));
+
+  return {{"backlight", std::move(backlight)},
+          {"primaries",
+           {{"r", primary_json(analysis.r)},
+            {"g", primary_json(analysis.g)},
+            {"b", primary_json(analysis.b)}}},
+          {"white", std::move(white)},
+          {"cf_efficiency", analysis.cf_efficiency},
+          {"coverage", std::move(coverage)},
+          {"blue_light", to_json(analysis.blue_light)}};
+}
+
+}  // namespace spectrum_display

@@ -1,0 +1,142 @@
+#include "spectrum_display/cct.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <variant>
+
+#include "spectrum_colorimeter/cie.hpp"
+#include "test_support.hpp"
+
+namespace spectrum_display {
+namespace {
+
+using spectrum_colorimeter::chromaticity;
+using spectrum_colorimeter::compute_xyz;
+
+// Second radiation constants: today's (CIE 15:2004, ITS-90) and the one illuminant A is defined
+// with (CIE 15:2004 section 3.1: 1.435 × 10⁻² m·K at 2848 K).
+constexpr double c2_its90_m_k = 1.4388e-2;
+constexpr double c2_ipts48_m_k = 1.435e-2;
+
+// CIE 1960 (u, v) of a spectrum, written out here: u = 4X / (X + 15Y + 3Z), v = 6Y / (...).
+struct Uv60 {
+  double u;
+  double v;
+};
+Uv60 uv60(const spectrum_colorimeter::Xyz& xyz) {
+  const double d = xyz.X + 15 * xyz.Y + 3 * xyz.Z;
+  return {4 * xyz.X / d, 6 * xyz.Y / d};
+}
+Uv60 planck_uv60(double t_k) { return uv60(compute_xyz(testing::planck(t_k, c2_its90_m_k))); }
+
+TEST(PlanckSpectrum, FollowsPlancksLawWithTheCieSecondRadiationConstant) {
+  // Ratios of the library's spectrum against the law written out above, at a few temperatures:
+  // the same shape to rounding, so the same c2.
+  for (const double t_k : {1000.0, 2856.0, 6504.0, 100000.0}) {
+    SCOPED_TRACE(t_k);
+    const auto library = planck_spectrum(t_k);
+    const auto here = testing::planck(t_k, c2_its90_m_k);
+    const double scale = here[0] / library[0];
+    for (std::size_t i = 0; i < spectrum_grid::count; i += 40) {
+      EXPECT_NEAR(here[i] / library[i], scale, 1e-12 * scale) << spectrum_grid::nm_at(i);
+    }
+  }
+  for (const double t_k : {0.0, -5.0}) {
+    for (const double value : planck_spectrum(t_k)) EXPECT_EQ(value, 0.0);
+  }
+}
+
+TEST(Cct, PlanckianRadiatorsGiveBackTheirTemperatureOnTheLocus) {
+  for (const double t_k : {1500.0, 2000.0, 2700.0, 3000.0, 3500.0, 4000.0, 5000.0, 5700.0, 6500.0,
+                           8000.0, 10000.0, 12500.0, 15000.0, 20000.0, 25000.0}) {
+    SCOPED_TRACE(t_k);
+    const auto result = cct_duv(compute_xyz(testing::planck(t_k, c2_its90_m_k)));
+    ASSERT_TRUE(result.has_value());
+    // Well inside 0.5 K: the interpolation errs by less than 3e-6 × T on the locus.
+    EXPECT_NEAR(result->cct_k, t_k, 3e-6 * t_k);
+    EXPECT_LT(std::abs(result->duv), 1e-5);
+  }
+}
+
+// A chromaticity a given distance off the locus along its normal at T (the isotemperature line):
+// by the definition of CCT (nearest point of the locus in CIE 1960 uv) it has CCT T and Duv that
+// distance, positive on the side of larger v.
+TEST(Cct, PointsOnTheIsotemperatureLineGiveTheirTemperatureAndSignedDistance) {
+  for (const double t_k : {2000.0, 2700.0, 4000.0, 6500.0, 10000.0, 20000.0}) {
+    const Uv60 p = planck_uv60(t_k);
+    const Uv60 lo = planck_uv60(t_k * (1 - 1e-4));
+    const Uv60 hi = planck_uv60(t_k * (1 + 1e-4));
+    const double tu = hi.u - lo.u;
+    const double tv = hi.v - lo.v;
+    const double length = std::hypot(tu, tv);
+    // The unit normal with a positive v component.
+    double nu = -tv / length;
+    double nv = tu / length;
+    if (nv < 0) {
+      nu = -nu;
+      nv = -nv;
+    }
+    for (const double duv : {-0.03, -0.01, -0.0025, -0.001, 0.0005, 0.0019, 0.0021, 0.01, 0.05}) {
+      SCOPED_TRACE(::testing::Message() << t_k << " K, Duv " << duv);
+      const double u = p.u + duv * nu;
+      const double v = p.v + duv * nv;
+      // Back to xy: x = 3u / (2u − 8v + 4), y = 2v / (2u − 8v + 4) (CIE 15:2004).
+      const double d = 2 * u - 8 * v + 4;
+      const auto result = cct_duv(Xy{3 * u / d, 2 * v / d});
+      ASSERT_TRUE(result.has_value());
+      // Within 3e-5 × T (the triangular solution is least exact just below |Duv| = 0.002), and
+      // Duv within 1e-6.
+      EXPECT_NEAR(result->cct_k, t_k, 3e-5 * t_k);
+      EXPECT_NEAR(result->duv, duv, 1e-6);
+    }
+  }
+}
+
+TEST(Cct, CieIlluminantsHaveTheirPublishedCorrelatedColourTemperatures) {
+  // D65 from the CIE's 1 nm table: 6504 K (CIE 15:2004 Table T.1, 6500 K × 1.4388 / 1.4380).
+  const auto d65 = cct_duv(compute_xyz(test_data::grid_column(test_data::cie_d65_1nm)));
+  ASSERT_TRUE(d65.has_value());
+  EXPECT_NEAR(d65->cct_k, 6504, 2);
+  // D65 lies above the locus: Duv ≈ +0.0032 (Ohno 2013).
+  EXPECT_NEAR(d65->duv, 0.0032, 0.0003);
+
+  // Illuminant A: a Planckian radiator at 2848 K with c2 = 1.435e-2 m·K, whose temperature on
+  // today's scale is 2856 K (CIE 15:2004 section 3.1).
+  const auto a = cct_duv(compute_xyz(testing::planck(2848, c2_ipts48_m_k)));
+  ASSERT_TRUE(a.has_value());
+  EXPECT_NEAR(a->cct_k, 2856, 2);
+  EXPECT_LT(std::abs(a->duv), 1e-5);
+}
+
+TEST(Cct, IsDefinedFrom1000To100000Kelvin) {
+  struct Case {
+    double t_k;
+    bool defined;
+  };
+  const Case cases[] = {{990, false},    {999, false},    {1000, true}, {100000, true},
+                        {100001, false}, {101000, false}, {300, false}, {1e7, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.t_k);
+    const auto result = cct_duv(compute_xyz(testing::planck(c.t_k, c2_its90_m_k)));
+    ASSERT_EQ(result.has_value(), c.defined);
+    if (result) {
+      EXPECT_NEAR(result->cct_k, c.t_k, 3e-6 * c.t_k);
+    } else {
+      EXPECT_TRUE(std::holds_alternative<CctOutOfRange>(result.error()));
+      EXPECT_EQ(to_string(result.error()), "相关色温超出 1000–100000 K 的定义范围。");
+    }
+  }
+}
+
+TEST(Cct, RefusesChromaticitiesThatCannotBeFormed) {
+  for (const auto& xyz : {Xyz{0, 0, 0}, Xyz{NAN, 1, 1}, Xyz{-1, -1, -1}}) {
+    const auto result = cct_duv(xyz);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_TRUE(std::holds_alternative<UndefinedChromaticity>(result.error()));
+  }
+  EXPECT_FALSE(cct_duv(Xy{NAN, 0.3}).has_value());
+}
+
+}  // namespace
+}  // namespace spectrum_display

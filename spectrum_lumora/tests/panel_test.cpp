@@ -1,0 +1,103 @@
+// The panel analysis as a run makes it: asked for by the request, built from the run's own white,
+// filters and channel primaries, and written into the report only when asked for.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "spectrum_display/gamut_coverage.hpp"
+#include "spectrum_grid/grid.hpp"
+#include "spectrum_lumora/api.hpp"
+#include "spectrum_lumora/pipeline.hpp"
+
+namespace spectrum_lumora {
+namespace {
+
+using spectrum_display::ChromaticitySpace;
+using spectrum_display::PrimarySet;
+using spectrum_display::ReferenceId;
+
+const spectrum_display::GamutCoverage& row(const spectrum_display::PanelAnalysis& panel,
+                                           PrimarySet set, ReferenceId reference,
+                                           ChromaticitySpace space) {
+  for (const auto& r : panel.coverage) {
+    if (r.primaries == set && r.reference == reference && r.space == space) return r.coverage;
+  }
+  throw std::runtime_error("no such coverage row");
+}
+
+TEST(RunWithPanel, AgreesWithTheChannelReportAndTheJudgement) {
+  StudioInput input;
+  input.panel = PanelOptions{};
+  const auto with = run(input);
+  ASSERT_TRUE(with) << to_string(with.error());
+  ASSERT_TRUE(with->panel);
+  const auto& panel = *with->panel;
+
+  // The same channel triangle, measured by two libraries against the same NTSC and BT.2020.
+  const auto& three = *with->channels.coverage_three;
+  EXPECT_DOUBLE_EQ(
+      row(panel, PrimarySet::channel, ReferenceId::ntsc, ChromaticitySpace::xy).area_ratio_percent,
+      three.ntsc.coverage_percent);
+  EXPECT_DOUBLE_EQ(row(panel, PrimarySet::channel, ReferenceId::bt2020, ChromaticitySpace::xy)
+                       .area_ratio_percent,
+                   three.bt2020.coverage_percent);
+  // The backlight is the run's white, judged with the same K_B.
+  EXPECT_EQ(panel.backlight.xy.x, with->white_xy[0]);
+  EXPECT_EQ(panel.backlight.xy.y, with->white_xy[1]);
+  EXPECT_EQ(panel.backlight.kb_w_per_lm, with->check.metrics.kb_blue_hazard);
+  EXPECT_EQ(panel.blue_light.luminance_cd_m2, 300.0);
+  // The panel's primaries are narrower than the channels' (every channel leaks through every
+  // filter), so the panel covers less of BT.2020 than the channels do.
+  EXPECT_LT(
+      row(panel, PrimarySet::panel, ReferenceId::bt2020, ChromaticitySpace::xy).overlap_percent,
+      row(panel, PrimarySet::channel, ReferenceId::bt2020, ChromaticitySpace::xy).overlap_percent);
+
+  // Without the request key the run is the same and carries no panel.
+  const auto without = run(StudioInput{});
+  ASSERT_TRUE(without);
+  EXPECT_FALSE(without->panel);
+  EXPECT_EQ(without->white_spectrum, with->white_spectrum);
+}
+
+TEST(RunWithPanel, ATransmissionScalesTheEfficiencyAndKeepsTheColours) {
+  StudioInput clear;
+  clear.panel = PanelOptions{};
+  StudioInput dim = clear;
+  dim.panel->transmission = std::vector<double>(spectrum_grid::count, 0.25);
+  const auto a = run(clear);
+  const auto b = run(dim);
+  ASSERT_TRUE(a && b);
+  EXPECT_DOUBLE_EQ(b->panel->cf_efficiency, a->panel->cf_efficiency * 0.25);
+  EXPECT_DOUBLE_EQ(b->panel->white.xy.x, a->panel->white.xy.x);
+  EXPECT_DOUBLE_EQ(b->panel->white.xy.y, a->panel->white.xy.y);
+}
+
+TEST(RunJsonWithPanel, TheKeyAppearsOnlyWhenAskedAndBadFieldsAreNamed) {
+  EXPECT_EQ(run_json("{}").find("\"panel\""), std::string::npos);
+  const std::string with = run_json(R"({"panel": {"luminance_cd_m2": 500}})");
+  EXPECT_NE(with.find("\"panel\": {"), std::string::npos);
+  EXPECT_NE(with.find("\"luminance_cd_m2\": 500.0"), std::string::npos);
+
+  struct Case {
+    const char* request;
+    const char* error_starts;
+  };
+  const Case cases[] = {
+      {R"({"panel": 5})",
+       "输入 JSON 解析失败: invalid type: integer `5`, expected struct PanelOptions"},
+      {R"({"panel": {"luminance_cd_m2": "bright"}})",
+       "输入 JSON 解析失败: invalid type: string \\\"bright\\\", expected f64"},
+      {R"({"panel": {"transmission": [1, 1]}})", "面板透过率 长度必须为 401，实际 2。"},
+      {R"({"panel": {"luminance_cd_m2": -5}})", "面板分析失败: "},
+  };
+  for (const auto& c : cases) {
+    const std::string response = run_json(c.request);
+    const std::string prefix = std::string(R"({"api_version":"1.0","error":")") + c.error_starts;
+    EXPECT_TRUE(response.starts_with(prefix)) << response;
+  }
+}
+
+}  // namespace
+}  // namespace spectrum_lumora
