@@ -168,6 +168,36 @@ std::expected<StudioInput, std::string> parse_studio_input(std::string_view text
   return read_input(*document);
 }
 
+std::string request_json(const StudioInput& input) {
+  Json request = {
+      {"blue_peak_nm", input.blue_peak_nm},
+      {"green_peak_nm", input.green_peak_nm},
+      {"target",
+       {{"x", input.target.x}, {"y", input.target.y}, {"tolerance", input.target.tolerance}}}};
+  if (input.current_ma) request["current_ma"] = *input.current_ma;
+  if (const auto* manual = std::get_if<ManualMode>(&input.mode)) {
+    request["mode"] = {{"manual", manual->ratio}};
+  } else {
+    request["mode"] = "auto";
+  }
+  Json overrides = Json::object();
+  const std::pair<const char*, const std::optional<std::vector<double>>*> fields[] = {
+      {"red", &input.overrides.red},
+      {"cf_r", &input.overrides.cf_r},
+      {"cf_g", &input.overrides.cf_g},
+      {"cf_b", &input.overrides.cf_b}};
+  for (const auto& [key, values] : fields) {
+    if (*values) overrides[key] = **values;
+  }
+  if (!overrides.empty()) request["overrides"] = std::move(overrides);
+  if (input.panel) {
+    Json panel = {{"luminance_cd_m2", input.panel->luminance_cd_m2}};
+    if (input.panel->transmission) panel["transmission"] = *input.panel->transmission;
+    request["panel"] = std::move(panel);
+  }
+  return spectrum_text::write_json(request, spectrum_text::JsonStyle::Indented);
+}
+
 std::string request_not_utf8(std::size_t offset) {
   return "输入 JSON 解析失败: 请求不是有效的 UTF-8 文本（第 " + std::to_string(offset + 1) +
          " 字节起无法解码）";

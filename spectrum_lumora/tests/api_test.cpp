@@ -121,6 +121,42 @@ TEST(RunJson, ErrorDocumentKeepsTheStageOfAWrappedFailureAndDropsItForPlainMessa
   }
 }
 
+TEST(RequestJson, ADesignReadsBackBitForBitAndRunsTheSame) {
+  StudioInput design;
+  design.blue_peak_nm = 452.30000000000001;
+  design.green_peak_nm = 0.1 + 0.2 + 530;  // not a short decimal
+  design.current_ma = 37.5;
+  design.mode = ManualMode{{1.0 / 3, 2e-9, 1e300}};
+  design.target = {0.3127, 0.329, 0.0021};
+  design.overrides.cf_b = std::vector<double>(401, 0.125);
+  design.panel = PanelOptions{450, std::vector<double>(401, 0.5)};
+
+  StudioInput automatic;
+  automatic.panel = PanelOptions{};
+  for (const StudioInput& input : {design, automatic, StudioInput{}}) {
+    const std::string text = request_json(input);
+    const auto read = parse_studio_input(text);
+    ASSERT_TRUE(read) << read.error() << "\n" << text;
+    EXPECT_EQ(request_json(*read), text);
+    EXPECT_EQ(read->blue_peak_nm, input.blue_peak_nm);
+    EXPECT_EQ(read->green_peak_nm, input.green_peak_nm);
+    EXPECT_EQ(read->current_ma, input.current_ma);
+    EXPECT_EQ(read->mode.index(), input.mode.index());
+    EXPECT_EQ(read->overrides.cf_b, input.overrides.cf_b);
+    EXPECT_EQ(read->panel.has_value(), input.panel.has_value());
+    // The document runs exactly as the design it came from.
+    const auto from_design = run(input);
+    const auto from_document = run(*read);
+    ASSERT_EQ(from_design.has_value(), from_document.has_value());
+    if (from_design) {
+      EXPECT_EQ(from_document->shares, from_design->shares);
+      EXPECT_EQ(from_document->white_spectrum, from_design->white_spectrum);
+    }
+  }
+  const auto manual = std::get<ManualMode>(parse_studio_input(request_json(design))->mode);
+  EXPECT_EQ(manual.ratio, (std::array<double, 3>{1.0 / 3, 2e-9, 1e300}));
+}
+
 TEST(LumoraErrorText, PrefixInDisplayOnlyForPlainMessages) {
   const LumoraError errors[] = {AssetError{"m"}, BaselineError{"m"}, OptimizeError{"m"},
                                 InvalidInputError{"m"}};

@@ -22,6 +22,11 @@ std::string error_json(std::string_view message);
 // The message of a request whose bytes are not UTF-8 from byte `offset` (0-based) on.
 std::string request_not_utf8(std::size_t offset);
 
+// A design as the request document that gives it back: every field written out (NaN and
+// infinities as null), keys sorted, indented. parse_studio_input reads it to the same input, bit
+// for bit, so a design saved by the window runs the same from the command line.
+std::string request_json(const StudioInput& input);
+
 // Reads a request; the error is the reader's fault description (ending in line and column).
 std::expected<StudioInput, std::string> parse_studio_input(std::string_view text);
 
