@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
@@ -91,6 +93,68 @@ TEST_F(Cli, SuccessExitsZeroWithTheIndentedDocument) {
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.out.starts_with("{\n  \"api_version\": \"1.0\",\n  \"ok\": true,")) << r.out;
   EXPECT_TRUE(r.err.empty()) << r.err;
+}
+
+TEST_F(Cli, HelpAndVersionAnswerWithoutAWindow) {
+  // No display at all: asking for help must not try to open the window.
+  for (const char* arguments : {"--help", "-h", "--json --help", "--help --version"}) {
+    const Outcome r = run(arguments, "", "unset DISPLAY WAYLAND_DISPLAY");
+    EXPECT_EQ(r.status, 0) << arguments << r.err;
+    EXPECT_TRUE(r.out.starts_with("用法:\n")) << arguments;
+    EXPECT_NE(r.out.find("\nUsage:\n"), std::string::npos) << arguments;
+    EXPECT_NE(r.out.find("--format"), std::string::npos) << arguments;
+    EXPECT_TRUE(r.err.empty()) << arguments << r.err;
+  }
+  const Outcome version = run("--version", "", "unset DISPLAY WAYLAND_DISPLAY");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "lumora " LUMORA_VERSION_FOR_TEST "\n");
+}
+
+TEST_F(Cli, SummaryAndCsvCarryTheReportsOwnNumbers) {
+  const auto full = nlohmann::json::parse(run("--json '{\"panel\": {}}'").out)["report"];
+  const Outcome summary_run = run("--json '{\"panel\": {}}' --format summary");
+  ASSERT_EQ(summary_run.status, 0);
+  // One line: the document and the line feed.
+  EXPECT_EQ(summary_run.out.find('\n'), summary_run.out.size() - 1);
+  const auto summary = nlohmann::json::parse(summary_run.out);
+  EXPECT_EQ(summary["ok"], true);
+  const auto& figures = summary["summary"];
+  EXPECT_EQ(figures["white_x"].get<double>(), full["white_xy"][0].get<double>());
+  EXPECT_EQ(figures["share_red"].get<double>(), full["shares"][2].get<double>());
+  EXPECT_EQ(figures["kb_w_per_lm"].get<double>(),
+            full["check"]["metrics"]["kb_blue_hazard"].get<double>());
+  EXPECT_EQ(figures["panel_white_cct_k"].get<double>(),
+            full["panel"]["white"]["cct_k"].get<double>());
+  EXPECT_EQ(figures["channel_ntsc_area_percent"].get<double>(),
+            full["channels"]["coverage_three"][0]["coverage_percent"].get<double>());
+
+  const Outcome csv = run("--json --format csv '{\"panel\": {}}'");
+  ASSERT_EQ(csv.status, 0);
+  const std::size_t header_end = csv.out.find('\n');
+  const std::string header = csv.out.substr(0, header_end);
+  const std::string row = csv.out.substr(header_end + 1, csv.out.size() - header_end - 2);
+  EXPECT_EQ(std::count(header.begin(), header.end(), ','), std::count(row.begin(), row.end(), ','));
+  EXPECT_TRUE(header.starts_with("blue_peak_nm,green_peak_nm,current_ma,")) << header;
+  EXPECT_EQ(std::count(header.begin(), header.end(), ',') + 1,
+            static_cast<std::ptrdiff_t>(figures.size()));
+  EXPECT_NE(row.find(nlohmann::json(full["white_xy"][0]).dump()), std::string::npos) << row;
+
+  // A failure is the same error document in every form.
+  for (const char* form : {"summary", "csv"}) {
+    const Outcome failed = run(std::string("--json '{\"blue_peak_nm\": 600}' --format ") + form);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_TRUE(failed.out.starts_with(R"({"api_version":"1.0","error":"光谱生成失败: )"))
+        << failed.out;
+  }
+}
+
+TEST_F(Cli, AnUnknownFormatIsAUsageErrorAndRunsNothing) {
+  const Outcome r = run("--json '{}' --format xml --output out.json");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(r.out.empty());
+  EXPECT_NE(r.err.find("--format"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\"xml\""), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir_ / "out.json"));
 }
 
 TEST_F(Cli, FirstOfSeveralInlineRequestsIsTheRequest) {

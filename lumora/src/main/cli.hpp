@@ -9,11 +9,23 @@
 
 namespace lumora {
 
+// Exit statuses scripts can rely on.
+inline constexpr int exit_success = 0;  // the answer is a report (or the help or version)
+inline constexpr int exit_failure = 1;  // the answer is an error document, or it could not be
+                                        // delivered (a message on standard error says why)
+inline constexpr int exit_usage = 2;    // the command line itself is wrong; nothing was run
+
 struct CliOutcome {
   bool success = false;  // decides the exit status
   std::string text;      // the response document, or a plain-text read failure
   std::optional<std::string> output_path;
+  bool usage_error = false;  // `text` is a message for standard error; exit_usage
 };
+
+// The text of `lumora --help` (Chinese, then English) and of `lumora --version`, without the
+// final line feed that finish_cli adds.
+std::string usage_text();
+std::string version_text();
 
 // `arguments` are those after the first "--json". `read_stdin` is called only when neither an
 // --input file nor an inline request was given.
@@ -22,9 +34,9 @@ CliOutcome run_cli(std::span<const std::string> arguments,
 
 // Writes the text to the output file (replacing it atomically when it is a regular file) or to
 // standard output followed by a line feed. Ends the process with status 1 when `success` is false
-// or the file cannot be written; otherwise returns.
-void finish_cli(bool success, const std::string& text,
-                const std::optional<std::string>& output_path);
+// or the file cannot be written; otherwise returns. A usage error goes to standard error and ends
+// the process with exit_usage.
+void finish_cli(const CliOutcome& outcome);
 
 // Standard input's bytes, as far as they could be read (run_cli checks that they are UTF-8).
 std::string read_all_stdin();

@@ -1,7 +1,9 @@
 // Process entry: "--json" selects the command-line mode, anything else opens the window.
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli.hpp"
@@ -65,6 +67,20 @@ std::vector<std::string> process_arguments(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments = process_arguments(argc, argv);
+  const auto has = [&](std::string_view flag) {
+    return std::find(arguments.begin(), arguments.end(), flag) != arguments.end();
+  };
+  // Asked for help or the version, the program answers and opens nothing, with or without --json.
+  if (has("--help") || has("-h") || has("--version")) {
+#ifdef _WIN32
+    attach_standard_streams();
+#endif
+    const std::string text = has("--version") && !has("--help") && !has("-h")
+                                 ? lumora::version_text()
+                                 : lumora::usage_text();
+    lumora::finish_cli({true, text, std::nullopt});
+    return lumora::exit_success;
+  }
   const auto json_flag = std::find(arguments.begin(), arguments.end(), "--json");
   if (json_flag == arguments.end()) return lumora::open_window();
 
@@ -73,6 +89,6 @@ int main(int argc, char** argv) {
 #endif
   const std::vector<std::string> rest(json_flag + 1, arguments.end());
   const lumora::CliOutcome outcome = lumora::run_cli(rest, lumora::read_all_stdin);
-  lumora::finish_cli(outcome.success, outcome.text, outcome.output_path);
-  return 0;
+  lumora::finish_cli(outcome);
+  return lumora::exit_success;
 }

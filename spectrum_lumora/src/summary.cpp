@@ -1,0 +1,157 @@
+#include "spectrum_lumora/summary.hpp"
+
+#include <cmath>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "spectrum_display/cct.hpp"
+#include "spectrum_display/gamut_coverage.hpp"
+#include "spectrum_display/ucs.hpp"
+#include "spectrum_lumora/api.hpp"
+#include "spectrum_text/json_write.hpp"
+
+namespace spectrum_lumora {
+namespace {
+
+using Json = nlohmann::json;
+using spectrum_display::ChromaticitySpace;
+using spectrum_display::PrimarySet;
+using spectrum_display::ReferenceId;
+
+constexpr double nan = NAN;
+
+// One named figure; NaN where the run has none (written null in JSON, empty in CSV).
+struct Figure {
+  const char* name;
+  std::variant<double, unsigned, bool, std::string> value;
+};
+
+double overlap(const StudioReport& report, PrimarySet set, ReferenceId reference,
+               ChromaticitySpace space) {
+  if (!report.panel) return nan;
+  for (const auto& row : report.panel->coverage) {
+    if (row.primaries == set && row.reference == reference && row.space == space) {
+      return row.coverage.overlap_percent;
+    }
+  }
+  return nan;
+}
+
+std::vector<Figure> figures(const StudioInput& input, const StudioReport& report) {
+  const spectrum_colorimeter::Xy white{report.white_xy[0], report.white_xy[1]};
+  const auto uv = spectrum_display::uv_from_xy(white);
+  const auto cct = spectrum_display::cct_duv(white);
+  const auto& three = report.channels.coverage_three;
+  unsigned passed = 0;
+  for (const auto& item : report.check.checks) passed += item.passed ? 1 : 0;
+  const auto panel = [&](auto field) { return report.panel ? field(*report.panel) : nan; };
+  return {
+      {"blue_peak_nm", input.blue_peak_nm},
+      {"green_peak_nm", input.green_peak_nm},
+      {"current_ma", report.blue.current_ma},
+      {"mode", report.optimize.method},
+      {"share_blue", report.shares[0]},
+      {"share_green", report.shares[1]},
+      {"share_red", report.shares[2]},
+      {"target_hit", report.target_hit},
+      {"white_x", white.x},
+      {"white_y", white.y},
+      {"white_u_prime", uv ? uv->u : nan},
+      {"white_v_prime", uv ? uv->v : nan},
+      {"white_cct_k", cct ? cct->cct_k : nan},
+      {"white_duv", cct ? cct->duv : nan},
+      {"channel_ntsc_area_percent", three ? three->ntsc.coverage_percent : nan},
+      {"channel_bt2020_area_percent", three ? three->bt2020.coverage_percent : nan},
+      {"channel_bt2020_overlap_xy_percent",
+       overlap(report, PrimarySet::channel, ReferenceId::bt2020, ChromaticitySpace::xy)},
+      {"panel_white_x", panel([](const auto& p) { return p.white.xy.x; })},
+      {"panel_white_y", panel([](const auto& p) { return p.white.xy.y; })},
+      {"panel_white_cct_k",
+       panel([](const auto& p) { return p.white.cct ? p.white.cct->cct_k : nan; })},
+      {"panel_srgb_overlap_xy_percent",
+       overlap(report, PrimarySet::panel, ReferenceId::srgb, ChromaticitySpace::xy)},
+      {"panel_dci_p3_overlap_xy_percent",
+       overlap(report, PrimarySet::panel, ReferenceId::dci_p3, ChromaticitySpace::xy)},
+      {"panel_dci_p3_overlap_uv_percent",
+       overlap(report, PrimarySet::panel, ReferenceId::dci_p3, ChromaticitySpace::uv)},
+      {"panel_bt2020_overlap_xy_percent",
+       overlap(report, PrimarySet::panel, ReferenceId::bt2020, ChromaticitySpace::xy)},
+      {"panel_bt2020_overlap_uv_percent",
+       overlap(report, PrimarySet::panel, ReferenceId::bt2020, ChromaticitySpace::uv)},
+      {"ler_lm_per_w", panel([](const auto& p) { return p.backlight.ler_lm_per_w; })},
+      {"kb_w_per_lm", report.check.metrics.kb_blue_hazard},
+      {"lb_w_m2_sr", panel([](const auto& p) { return p.blue_light.radiance_w_m2_sr; })},
+      {"checks_passed", passed},
+      {"passed", report.check.passed},
+  };
+}
+
+// A CSV cell: numbers in their shortest round-trip form, NaN empty, text quoted when it must be.
+std::string csv_cell(const Figure& figure) {
+  return std::visit(
+      [](const auto& value) -> std::string {
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, double>) {
+          return std::isfinite(value) ? spectrum_text::json_number(value) : "";
+        } else if constexpr (std::is_same_v<T, unsigned>) {
+          return std::to_string(value);
+        } else if constexpr (std::is_same_v<T, bool>) {
+          return value ? "true" : "false";
+        } else {
+          if (value.find_first_of(",\"\n") == std::string::npos) return value;
+          std::string quoted = "\"";
+          for (const char c : value) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+          return quoted + "\"";
+        }
+      },
+      figure.value);
+}
+
+Json summary_object(const StudioInput& input, const StudioReport& report) {
+  Json summary = Json::object();
+  for (const auto& figure : figures(input, report)) {
+    std::visit([&](const auto& value) { summary[figure.name] = value; }, figure.value);
+  }
+  return summary;
+}
+
+}  // namespace
+
+std::string summary_json(const StudioInput& input, const StudioReport& report) {
+  return spectrum_text::write_json(summary_object(input, report),
+                                   spectrum_text::JsonStyle::Compact);
+}
+
+std::string summary_csv(const StudioInput& input, const StudioReport& report) {
+  std::string header;
+  std::string row;
+  for (const auto& figure : figures(input, report)) {
+    if (!header.empty()) {
+      header += ',';
+      row += ',';
+    }
+    header += figure.name;
+    row += csv_cell(figure);
+  }
+  return header + "\n" + row;
+}
+
+Answer run_request(std::string_view text, ReportForm form) {
+  if (form == ReportForm::full) {
+    std::string response = run_json(text);
+    // Only the indented success document holds this; the compact error document never does.
+    const bool ok = response.find("\"ok\": true") != std::string::npos;
+    return {ok, std::move(response)};
+  }
+  auto input = parse_studio_input(text);
+  if (!input) return {false, error_json("输入 JSON 解析失败: " + input.error())};
+  auto report = run(*input);
+  if (!report) return {false, error_json(error_document_message(report.error()))};
+  if (form == ReportForm::csv) return {true, summary_csv(*input, *report)};
+  const Json document = {
+      {"api_version", api_version}, {"ok", true}, {"summary", summary_object(*input, *report)}};
+  return {true, spectrum_text::write_json(document, spectrum_text::JsonStyle::Compact)};
+}
+
+}  // namespace spectrum_lumora
