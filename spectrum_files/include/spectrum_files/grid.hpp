@@ -1,0 +1,56 @@
+#pragma once
+// A column of a spectral table on the standard grid (spectrum_grid: 380..780 nm, 1 nm), by linear
+// interpolation between the file's wavelengths. A sample that falls on one of the file's
+// wavelengths is that value itself, bit for bit; a table of evenly spread values is resampled
+// exactly as spectrum_synthesizer::align_to_grid does.
+//
+// Coverage: a transmission must cover 380–780 nm; an emitter covering less is filled with zeros
+// where it has no data (with a note), as long as some of the grid lies inside its range.
+// Percent: a transmission whose column header or unit says percent ("%", "T%", "percent"), or
+// whose values reach above 1.5 but not above 100, is divided by 100 (with a note).
+
+#include <array>
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "spectrum_files/error.hpp"
+#include "spectrum_files/read.hpp"
+#include "spectrum_grid/grid.hpp"
+
+namespace spectrum_files {
+
+enum class SpectrumKind {
+  emitter,       // light emitted (an LED, a phosphor): zero where nothing was measured
+  transmission,  // a filter's transmittance, 0..1 (or 0..100 %)
+};
+
+// Which value column: none (the only one), a 0-based index among the value columns, or a name.
+using ColumnChoice = std::variant<std::monostate, std::size_t, std::string>;
+
+struct GridSpectrum {
+  std::string name;  // the column's name
+  std::array<double, spectrum_grid::count> values{};
+  double source_first_nm = 0;  // the range the file covers
+  double source_last_nm = 0;
+  std::vector<Note> warnings;  // the table's notes, then what was done on the way to the grid
+};
+
+std::expected<GridSpectrum, FileError> to_standard_grid(const SpectralTable& table,
+                                                        const ColumnChoice& column,
+                                                        SpectrumKind kind);
+
+struct SpectrumReadOptions {
+  ReadOptions file;
+  ColumnChoice column;
+  SpectrumKind kind = SpectrumKind::emitter;
+};
+
+// read_spectral_table, then to_standard_grid; errors name the file as options.file.source_name.
+std::expected<GridSpectrum, FileError> read_spectrum(std::string_view bytes,
+                                                     const SpectrumReadOptions& options);
+
+}  // namespace spectrum_files

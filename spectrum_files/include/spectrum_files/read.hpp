@@ -1,0 +1,76 @@
+#pragma once
+// Reading spectral data files as users bring them into a table of wavelengths (nm) and one or more
+// named columns of values, on the file's own wavelengths. Three forms, told apart by their first
+// character after white space (or set by ReadOptions::format):
+//
+// - '<': an IES TM-27-14 XML document (root IESTM2714, SpectralDistribution/SpectralData
+//   elements with a wavelength attribute in nm). The name comes from Header/Description (else
+//   Header/CatalogNumber), the quantity from SpectralQuantity. A document type declaration is
+//   refused, so no entity is ever defined or expanded.
+// - '{': a JSON object with "wavelengths" and "intensities" (the product's asset form, "name" and
+//   "description" optional) or "values"; other members are ignored.
+// - anything else: delimited text. Separator tab, semicolon, comma or white space, decided on the
+//   first data line; a decimal comma ("455,5;0,123") when the separator is not a comma. Lines that
+//   come before the first number line are the header: the last one with a cell per column names
+//   the columns, and one whose first cell is a wavelength unit ("nm", "µm", "[nm]") gives the
+//   units (alone, such a line names the columns); titles are ignored. Blank lines and
+//   lines starting with '#' are skipped, a UTF-8 byte order mark too; CR LF and CR end lines as LF
+//   does. One column: values evenly spaced from 380 to 780 nm, as the synthesizer's one-column
+//   reader takes them (one row of three or more values is read the same way). Two or more columns:
+//   wavelengths first, then every value column. Wavelengths in µm (a "µm"/"um" header or unit,
+//   or all below 10 without an "nm" one) are converted to nm exactly (the decimal point moves).
+//
+// Every file: at most max_file_bytes, refused before a byte is read; no NUL bytes (invalid UTF-8
+// in a name is replaced by U+FFFD); wavelengths positive and strictly increasing; every value
+// finite; at least two points.
+
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "spectrum_files/error.hpp"
+
+namespace spectrum_files {
+
+enum class FileFormat { delimited_text, tm27_xml, json };
+enum class FormatHint { automatic, delimited_text, tm27_xml, json };
+
+// 64 MB (decimal): measured spectra are a few hundred kilobytes at most.
+inline constexpr std::size_t max_file_bytes = 64'000'000;
+// Bounds on what one file may hold, so that a hostile file cannot claim much more memory than
+// its size: rows (or XML elements, JSON numbers), columns, and cells of a text table.
+inline constexpr std::size_t max_data_rows = 1'000'000;
+inline constexpr std::size_t max_columns = 10'000;
+inline constexpr std::size_t max_cells = 10'000'000;
+
+struct ReadOptions {
+  std::string source_name;  // the file's name, shown in messages
+  FormatHint format = FormatHint::automatic;
+};
+
+struct ValueColumn {
+  std::string name;  // from the header, the document, or a made-up "列N" (N = file column)
+  std::string unit;  // from a unit line or a bracketed unit in the header ("T (%)"), else empty
+  std::vector<double> values;  // one per wavelength
+};
+
+struct SpectralTable {
+  FileFormat format = FileFormat::delimited_text;
+  std::string name;      // TM-27 description or JSON name; empty for text tables
+  std::string quantity;  // TM-27 SpectralQuantity ("relative", "transmittance"), else empty
+  std::vector<double> wavelengths_nm;  // strictly increasing, positive, finite
+  std::vector<ValueColumn> columns;    // at least one
+  bool evenly_spread = false;          // one list of values spread over 380–780 nm
+  std::vector<Note> notes;             // what was done to the data, in reading order
+};
+
+// The format a file name's extension suggests: .csv .tsv .txt .dat .asc -> delimited_text,
+// .xml .spdx -> tm27_xml, .json -> json (case-insensitive); anything else -> automatic.
+FormatHint format_from_extension(std::string_view file_name);
+
+std::expected<SpectralTable, FileError> read_spectral_table(std::string_view bytes,
+                                                            const ReadOptions& options);
+
+}  // namespace spectrum_files

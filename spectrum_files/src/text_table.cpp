@@ -1,0 +1,532 @@
+// Delimited text tables: CSV, TSV, semicolon and white-space separated columns with an optional
+// header (see read.hpp for the rules).
+
+#include <algorithm>
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common.hpp"
+#include "spectrum_grid/grid.hpp"
+
+namespace spectrum_files::detail {
+namespace {
+
+constexpr std::string_view kBlank = " \t\f\v";
+
+std::string_view trim(std::string_view text) {
+  const auto first = text.find_first_not_of(kBlank);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
+}
+
+enum class Separator { tab, semicolon, comma, white_space };
+
+char separator_char(Separator separator) {
+  switch (separator) {
+    case Separator::tab:
+      return '\t';
+    case Separator::semicolon:
+      return ';';
+    case Separator::comma:
+      return ',';
+    case Separator::white_space:
+      break;
+  }
+  return ' ';
+}
+
+struct Line {
+  std::string_view text;
+  std::size_t number = 0;  // 1-based
+};
+
+// The lines of a text; "\n", "\r\n" and a lone "\r" each end one.
+class Lines {
+ public:
+  explicit Lines(std::string_view text) : text_(text) {}
+
+  bool next(Line& line) {
+    if (at_ >= text_.size()) return false;
+    const auto end = text_.find_first_of("\r\n", at_);
+    ++number_;
+    if (end == std::string_view::npos) {
+      line = {text_.substr(at_), number_};
+      at_ = text_.size();
+      return true;
+    }
+    line = {text_.substr(at_, end - at_), number_};
+    const bool crlf = text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n';
+    at_ = end + (crlf ? 2 : 1);
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+  std::size_t number_ = 0;
+};
+
+// Blank lines and comments carry no data.
+bool skipped(std::string_view line) {
+  const std::string_view text = trim(line);
+  return text.empty() || text.front() == '#';
+}
+
+enum class Step { cell, end, unclosed_quote };
+
+// The cells of one line, one at a time, so that a line of millions of cells costs no more memory
+// than one cell. A cell may be quoted ("a, b" with "" for a quote); blanks around it are dropped.
+// White space as separator: runs of spaces and tabs separate, there are no empty cells.
+class CellReader {
+ public:
+  CellReader(std::string_view line, Separator separator) : line_(line), separator_(separator) {}
+
+  Step next(std::string& text, bool& quoted) {
+    if (done_) return Step::end;
+    skip_blanks();
+    if (separator_ == Separator::white_space && at_ == line_.size()) {
+      done_ = true;
+      return Step::end;
+    }
+    text.clear();
+    quoted = false;
+    if (at_ < line_.size() && line_[at_] == '"') {
+      quoted = true;
+      ++at_;
+      for (;;) {
+        if (at_ >= line_.size()) {
+          done_ = true;
+          return Step::unclosed_quote;
+        }
+        const char c = line_[at_++];
+        if (c == '"') {
+          if (at_ < line_.size() && line_[at_] == '"') {
+            text += '"';
+            ++at_;
+            continue;
+          }
+          break;
+        }
+        text += c;
+      }
+    }
+    // Unquoted: the cell; after a closing quote: whatever stands before the separator.
+    const std::size_t stop = cell_end();
+    text += trim(line_.substr(at_, stop - at_));
+    at_ = stop;
+    if (separator_ != Separator::white_space) {
+      if (at_ >= line_.size()) {
+        done_ = true;
+      } else {
+        ++at_;  // past the separator
+      }
+    }
+    return Step::cell;
+  }
+
+ private:
+  void skip_blanks() {
+    while (at_ < line_.size()) {
+      const char c = line_[at_];
+      const bool blank =
+          c == ' ' || c == '\f' || c == '\v' || (c == '\t' && separator_ != Separator::tab);
+      if (!blank) break;
+      ++at_;
+    }
+  }
+
+  std::size_t cell_end() const {
+    const auto stop = separator_ == Separator::white_space
+                          ? line_.find_first_of(kBlank, at_)
+                          : line_.find(separator_char(separator_), at_);
+    return stop == std::string_view::npos ? line_.size() : stop;
+  }
+
+  std::string_view line_;
+  Separator separator_;
+  std::size_t at_ = 0;
+  bool done_ = false;
+};
+
+// A cell's number; when the separator is not a comma, one comma in a cell without a point is a
+// decimal comma ("455,5"). The text keeps the point only if that makes it a number.
+ParsedNumber cell_number(std::string& text, bool decimal_comma, bool& used_comma) {
+  ParsedNumber number = parse_number(text);
+  if (number.status != NumberStatus::not_number || !decimal_comma) return number;
+  const auto comma = text.find(',');
+  if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos ||
+      text.find('.') != std::string::npos) {
+    return number;
+  }
+  text[comma] = '.';
+  const ParsedNumber with_point = parse_number(text);
+  if (with_point.status == NumberStatus::not_number) {
+    text[comma] = ',';
+    return number;
+  }
+  used_comma = true;
+  return with_point;
+}
+
+// True when the line has at least `min_cells` cells and every one is a number with this
+// separator.
+bool all_numbers(std::string_view line, Separator separator, std::size_t min_cells) {
+  CellReader reader(line, separator);
+  std::string text;
+  bool quoted = false;
+  bool used_comma = false;
+  std::size_t cells = 0;
+  Step step;
+  while ((step = reader.next(text, quoted)) == Step::cell) {
+    if (text.empty() && separator != Separator::white_space) continue;  // trailing separators
+    if (cell_number(text, separator != Separator::comma, used_comma).status != NumberStatus::ok) {
+      return false;
+    }
+    ++cells;
+  }
+  return step == Step::end && cells >= min_cells;
+}
+
+// The separator of a line: a tab, else a semicolon, else a comma, else white space. A line with
+// both commas and blanks ("455,5 0,123") is white-space separated with decimal commas when only
+// that reading makes it two or more cells of numbers.
+Separator choose_separator(std::string_view line) {
+  if (line.find('\t') != std::string_view::npos) return Separator::tab;
+  if (line.find(';') != std::string_view::npos) return Separator::semicolon;
+  if (line.find(',') != std::string_view::npos) {
+    if (all_numbers(line, Separator::comma, 1)) return Separator::comma;
+    if (all_numbers(line, Separator::white_space, 2)) return Separator::white_space;
+    return Separator::comma;
+  }
+  return Separator::white_space;
+}
+
+// A line is data when its first cell is a number (or a number that is NaN, infinite or out of
+// range, which the row then reports); anything else before the first data line is header.
+bool starts_with_number(std::string_view line, Separator separator) {
+  CellReader reader(line, separator);
+  std::string text;
+  bool quoted = false;
+  bool used_comma = false;
+  if (reader.next(text, quoted) != Step::cell) return false;
+  const auto status = cell_number(text, separator != Separator::comma, used_comma).status;
+  return status == NumberStatus::ok || status == NumberStatus::not_finite ||
+         status == NumberStatus::out_of_range;
+}
+
+struct Rows {
+  Separator separator = Separator::white_space;
+  bool decimal_comma = false;
+  bool used_comma = false;
+  std::size_t width = 0;  // cells per row, set by the first data row
+  std::size_t first_data_line = 0;
+  std::vector<double> values;                 // row after row
+  std::vector<std::string> wavelength_texts;  // the first cell of each row, as read
+  std::vector<std::size_t> row_lines;
+};
+
+std::optional<FileFault> read_row(Rows& rows, const Line& line) {
+  if (rows.row_lines.size() == max_data_rows) {
+    return TooManyItems{Counted::data_rows, max_data_rows + 1, max_data_rows};
+  }
+  if (rows.row_lines.size() == 1 && rows.width > max_columns) {
+    return TooManyItems{Counted::columns, rows.width, max_columns};
+  }
+  CellReader reader(line.text, rows.separator);
+  std::string text;
+  bool quoted = false;
+  std::size_t count = 0;          // cells read
+  std::size_t pending_empty = 0;  // empty cells not yet known to be trailing
+  Step step;
+  while ((step = reader.next(text, quoted)) == Step::cell) {
+    ++count;
+    if (text.empty() && !quoted) {
+      ++pending_empty;
+      continue;
+    }
+    if (pending_empty > 0) return EmptyCell{Place{line.number, count - pending_empty, {}}};
+    if (rows.width != 0 && count > rows.width) continue;  // counted for the message below
+    if (rows.values.size() == max_cells) {
+      return TooManyItems{Counted::cells, max_cells + 1, max_cells};
+    }
+    const ParsedNumber number = cell_number(text, rows.decimal_comma, rows.used_comma);
+    if (number.status != NumberStatus::ok) {
+      return number_fault(number.status, Place{line.number, count, {}}, text);
+    }
+    if (count == 1) rows.wavelength_texts.push_back(text);
+    rows.values.push_back(number.value);
+  }
+  if (step == Step::unclosed_quote) return UnclosedQuote{Place{line.number, count + 1, {}}};
+  const std::size_t cells = count - pending_empty;
+  if (rows.width == 0) {
+    rows.width = cells;
+    rows.first_data_line = line.number;
+  } else if (cells != rows.width) {
+    return WrongCellCount{line.number, cells, rows.width, rows.first_data_line};
+  }
+  rows.row_lines.push_back(line.number);
+  return std::nullopt;
+}
+
+// The cells of a header line, or nothing when their number is not `width` (titles, remarks).
+std::optional<std::vector<std::string>> header_cells(std::string_view line, Separator separator,
+                                                     std::size_t width) {
+  CellReader reader(line, separator);
+  std::vector<std::string> cells;
+  std::vector<bool> quoted_cells;
+  std::string text;
+  bool quoted = false;
+  std::size_t empty_beyond = 0;
+  Step step;
+  while ((step = reader.next(text, quoted)) == Step::cell) {
+    if (cells.size() == width) {
+      if (!text.empty() || quoted) return std::nullopt;
+      ++empty_beyond;
+      continue;
+    }
+    if (empty_beyond > 0) return std::nullopt;
+    cells.push_back(text);
+    quoted_cells.push_back(quoted);
+  }
+  if (step == Step::unclosed_quote) return std::nullopt;
+  if (empty_beyond == 0) {
+    while (!cells.empty() && cells.back().empty() && !quoted_cells[cells.size() - 1]) {
+      cells.pop_back();
+    }
+  }
+  if (cells.size() != width) return std::nullopt;
+  return cells;
+}
+
+std::string lower_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// `token` standing alone in `text`: no ASCII letter right before or after it.
+bool has_token(std::string_view text, std::string_view token) {
+  for (auto at = text.find(token); at != std::string_view::npos; at = text.find(token, at + 1)) {
+    const bool before = at > 0 && is_letter(text[at - 1]);
+    const std::size_t after = at + token.size();
+    const bool behind = after < text.size() && is_letter(text[after]);
+    if (!before && !behind) return true;
+  }
+  return false;
+}
+
+enum class LengthUnit { unknown, nm, um };
+
+// The wavelength unit a header cell names: "Wavelength (nm)", "λ/µm", "wavelength_um", "[nm]".
+// µ as U+00B5, U+03BC or a Latin-1 byte 0xB5 (files saved from Windows).
+LengthUnit length_unit_in(std::string_view cell) {
+  const std::string text = lower_ascii(cell);
+  for (std::string_view micro : {"\xC2\xB5m", "\xCE\xBCm", "\xB5m", "micron", "micromet"}) {
+    if (text.find(micro) != std::string::npos) return LengthUnit::um;
+  }
+  if (has_token(text, "um")) return LengthUnit::um;
+  if (has_token(text, "nm") || text.find("nanomet") != std::string::npos) return LengthUnit::nm;
+  return LengthUnit::unknown;
+}
+
+// A unit cell without its brackets: "[nm]" -> "nm", "(%)" -> "%".
+std::string_view unbracketed(std::string_view cell) {
+  const std::string_view text = trim(cell);
+  if (text.size() >= 2 && ((text.front() == '(' && text.back() == ')') ||
+                           (text.front() == '[' && text.back() == ']'))) {
+    return trim(text.substr(1, text.size() - 2));
+  }
+  return text;
+}
+
+// A cell that is nothing but a wavelength unit, as on a unit line: "nm", "[µm]", "(nm)".
+bool is_unit_cell(std::string_view cell) {
+  const std::string lower = lower_ascii(unbracketed(cell));
+  for (std::string_view unit : {"nm", "um", "\xC2\xB5m", "\xCE\xBCm", "\xB5m", "nanometer",
+                                "nanometers", "nanometre", "nanometres", "micrometer",
+                                "micrometers", "micrometre", "micrometres", "micron", "microns"}) {
+    if (lower == unit) return true;
+  }
+  return false;
+}
+
+// The unit in brackets at the end of a header cell: "T (%)" -> "%", "Power [W/nm]" -> "W/nm".
+std::string_view bracketed_unit(std::string_view cell) {
+  const std::string_view text = trim(cell);
+  if (text.size() < 2) return {};
+  const char close = text.back();
+  const char open = close == ')' ? '(' : close == ']' ? '[' : '\0';
+  if (open == '\0') return {};
+  const auto at = text.rfind(open);
+  if (at == std::string_view::npos) return {};
+  return trim(text.substr(at + 1, text.size() - at - 2));
+}
+
+struct Header {
+  std::optional<std::vector<std::string>> names;
+  std::size_t names_line = 0;
+  std::optional<std::vector<std::string>> units;
+  std::size_t units_line = 0;
+};
+
+// The names line is the last header line with one cell per column that is not the unit line;
+// the unit line the last one whose first cell is a wavelength unit.
+Header analyse_header(const std::deque<Line>& lines, Separator separator, std::size_t width) {
+  Header header;
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    if (header.names && header.units) break;
+    auto cells = header_cells(line->text, separator, width);
+    if (!cells) continue;
+    if (!header.units && width >= 2 && is_unit_cell((*cells)[0])) {
+      header.units = std::move(cells);
+      header.units_line = line->number;
+    } else if (!header.names) {
+      header.names = std::move(cells);
+      header.names_line = line->number;
+    }
+  }
+  // A unit line alone ("nm,%", "nm,intensity") names the columns: "nm" is then the wavelength
+  // column's header, and the other cells may be units or names.
+  if (!header.names && header.units) {
+    header.names = std::move(header.units);
+    header.names_line = header.units_line;
+    header.units.reset();
+  }
+  return header;
+}
+
+std::vector<double> evenly_spread(std::size_t count) {
+  const double span = spectrum_grid::last_nm - spectrum_grid::first_nm;
+  std::vector<double> wavelengths(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    wavelengths[i] =
+        spectrum_grid::first_nm + static_cast<double>(i) * span / static_cast<double>(count - 1);
+  }
+  return wavelengths;
+}
+
+// The name of a one-column table: its header line as a whole (it may hold blanks).
+std::string single_column_name(const std::deque<Line>& header, Separator separator, bool& replaced,
+                               std::size_t& line_number) {
+  if (header.empty()) return default_column_name(1);
+  const Line& line = header.back();
+  line_number = line.number;
+  if (auto cells = header_cells(line.text, separator, 1)) return clean_name((*cells)[0], replaced);
+  return clean_name(trim(line.text), replaced);
+}
+
+}  // namespace
+
+std::expected<SpectralTable, FileFault> read_text_table(std::string_view text) {
+  // The header: the lines before the first data line (only the last few can name columns).
+  constexpr std::size_t kept_header_lines = 16;
+  Lines lines(text);
+  Line line;
+  std::deque<Line> header;
+  std::size_t header_lines = 0;
+  Rows rows;
+  bool found = false;
+  while (lines.next(line)) {
+    if (skipped(line.text)) continue;
+    const Separator separator = choose_separator(line.text);
+    if (starts_with_number(line.text, separator)) {
+      rows.separator = separator;
+      found = true;
+      break;
+    }
+    ++header_lines;
+    header.push_back(line);
+    if (header.size() > kept_header_lines) header.pop_front();
+  }
+  if (!found) {
+    if (header_lines == 0) return std::unexpected(EmptyFile{});
+    return std::unexpected(NoDataRows{header_lines});
+  }
+
+  rows.decimal_comma = rows.separator != Separator::comma;
+  if (auto fault = read_row(rows, line)) return std::unexpected(std::move(*fault));
+  while (lines.next(line)) {
+    if (skipped(line.text)) continue;
+    if (auto fault = read_row(rows, line)) return std::unexpected(std::move(*fault));
+  }
+
+  SpectralTable table;
+  table.format = FileFormat::delimited_text;
+  if (rows.used_comma) add_note(table.notes, DecimalComma{separator_char(rows.separator)});
+  const std::size_t width = rows.width;
+  const std::size_t count = rows.row_lines.size();
+  const Header names = analyse_header(header, rows.separator, width);
+
+  // One list of values without wavelengths: one column, or one row of three or more values.
+  if (width == 1 || (count == 1 && width >= 3 && !names.names)) {
+    const std::size_t points = rows.values.size();
+    if (points < 2) return std::unexpected(TooFewPoints{points});
+    bool replaced = false;
+    std::size_t name_line = 0;
+    std::string name = width == 1 ? single_column_name(header, rows.separator, replaced, name_line)
+                                  : default_column_name(1);
+    if (replaced) add_note(table.notes, TextReplaced{name_line});
+    if (name.empty()) name = default_column_name(1);
+    table.wavelengths_nm = evenly_spread(points);
+    table.columns.push_back(ValueColumn{std::move(name), {}, std::move(rows.values)});
+    table.evenly_spread = true;
+    add_note(table.notes, EvenlySpread{points, width > 1});
+    return table;
+  }
+  if (count < 2) return std::unexpected(TooFewPoints{count});
+
+  std::vector<double> wavelengths(count);
+  for (std::size_t i = 0; i < count; ++i) wavelengths[i] = rows.values[i * width];
+  const auto place_of = [&rows](std::size_t i) { return Place{rows.row_lines[i], 0, {}}; };
+  if (auto fault = check_wavelengths(wavelengths, place_of)) return std::unexpected(*fault);
+
+  LengthUnit unit = LengthUnit::unknown;
+  if (names.units) unit = length_unit_in((*names.units)[0]);
+  if (unit == LengthUnit::unknown && names.names) unit = length_unit_in((*names.names)[0]);
+  const bool below_ten = std::ranges::all_of(wavelengths, [](double nm) { return nm < 10; });
+  if (unit == LengthUnit::um || (unit == LengthUnit::unknown && below_ten)) {
+    for (std::size_t i = 0; i < count; ++i) {
+      wavelengths[i] = micrometres_to_nm(rows.wavelength_texts[i], wavelengths[i]);
+    }
+    // Two wavelengths a few units in the last place apart in µm can meet in nm.
+    if (auto fault = check_wavelengths(wavelengths, place_of)) return std::unexpected(*fault);
+    add_note(table.notes, MicrometresConverted{unit == LengthUnit::um});
+  }
+
+  bool names_replaced = false;
+  bool units_replaced = false;
+  for (std::size_t column = 1; column < width; ++column) {
+    ValueColumn value_column;
+    if (names.names) value_column.name = clean_name((*names.names)[column], names_replaced);
+    if (value_column.name.empty()) value_column.name = default_column_name(column + 1);
+    if (names.units) {
+      value_column.unit = clean_name(unbracketed((*names.units)[column]), units_replaced);
+    } else if (names.names) {
+      value_column.unit = clean_name(bracketed_unit((*names.names)[column]), names_replaced);
+    }
+    value_column.values.resize(count);
+    for (std::size_t row = 0; row < count; ++row) {
+      value_column.values[row] = rows.values[row * width + column];
+    }
+    table.columns.push_back(std::move(value_column));
+  }
+  if (names_replaced) {
+    add_note(table.notes, TextReplaced{names.names_line});
+  }
+  if (units_replaced) {
+    add_note(table.notes, TextReplaced{names.units_line});
+  }
+  table.wavelengths_nm = std::move(wavelengths);
+  return table;
+}
+
+}  // namespace spectrum_files::detail
