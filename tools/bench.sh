@@ -67,7 +67,7 @@ exe_in "$current_build" lumora >"$out/current.txt"
 # With a baseline, first show that both builds answer alike, byte for byte.
 if [ -n "$baseline" ]; then
   bash tools/compare_answers.sh "$(exe_in "$baseline_build/build" lumora)" \
-    "$(exe_in "$current_build" lumora)"
+    "$(exe_in "$current_build" lumora)" "$baseline"
 fi
 
 for bench in "${benches[@]}"; do

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Sends the same 151 requests to two lumora executables and stops at the first answer or exit
 # status that differs, byte for byte: the example requests and a sweep over peaks, currents,
-# modes and tolerances (successes and error documents alike).
-#   tools/compare_answers.sh BEFORE_EXE AFTER_EXE
+# modes and tolerances (successes and error documents alike). With REV, the example requests are
+# those of that git revision (the one BEFORE_EXE was built from, so neither side meets a request
+# key it does not know).
+#   tools/compare_answers.sh BEFORE_EXE AFTER_EXE [REV]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 before_exe=$1
@@ -10,7 +12,12 @@ after_exe=$2
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 mkdir -p "$out/requests"
-cp examples/*.request.json "$out/requests/"
+if [ -n "${3:-}" ]; then
+  git archive "$3" examples | tar -x -C "$out"
+  cp "$out"/examples/*.request.json "$out/requests/"
+else
+  cp examples/*.request.json "$out/requests/"
+fi
 for blue in 440 452.5 460 475; do
   for green in 500 530 541; do
     for ma in 0.5 1 20 350; do

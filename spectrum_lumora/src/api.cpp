@@ -1,10 +1,13 @@
 #include "spectrum_lumora/api.hpp"
 
+#include <tuple>
 #include <utility>
 
+#include "spectrum_files/grid.hpp"
 #include "spectrum_lumora/pipeline_json.hpp"
 #include "spectrum_text/json_read.hpp"
 #include "spectrum_text/json_write.hpp"
+#include "spectrum_text/overloaded.hpp"
 
 namespace spectrum_lumora {
 namespace {
@@ -22,6 +25,56 @@ Read<std::optional<std::vector<double>>> read_optional_list(const JsonValue& val
   auto list = spectrum_text::read_double_list(value);
   if (!list) return std::unexpected(list.error());
   return std::optional<std::vector<double>>(std::move(*list));
+}
+
+// The tree as nlohmann's, numbers as doubles (integers too), for handing a part on as text.
+Json to_plain_json(const JsonValue& value) {
+  return std::visit(spectrum_text::Overloaded{
+                        [](std::nullptr_t) { return Json(nullptr); },
+                        [](bool b) { return Json(b); },
+                        [](const JsonValue::Number& n) { return Json(n.value); },
+                        [](const std::string& s) { return Json(s); },
+                        [](const JsonValue::Array& a) {
+                          Json out = Json::array();
+                          for (const auto& element : a) out.push_back(to_plain_json(element));
+                          return out;
+                        },
+                        [](const JsonValue::Object& o) {
+                          Json out = Json::object();
+                          for (const auto& [key, member] : o) out[key] = to_plain_json(member);
+                          return out;
+                        },
+                    },
+                    value.data);
+}
+
+// A spectrum on any grid, {"wavelengths": [...], "values": [...]}, onto the standard grid by the
+// spectral file reader (so it is checked and resampled as a file would be). Written back as
+// compact JSON first: doubles in their shortest round-trip form read back bit for bit.
+Read<std::vector<double>> read_spectrum_on_any_grid(const JsonValue& value,
+                                                    const std::string& field,
+                                                    spectrum_files::SpectrumKind kind) {
+  const std::string text =
+      spectrum_text::write_json(to_plain_json(value), spectrum_text::JsonStyle::Compact);
+  spectrum_files::SpectrumReadOptions options;
+  options.file.source_name = field;
+  options.file.format = spectrum_files::FormatHint::json;
+  options.kind = kind;
+  auto spectrum = spectrum_files::read_spectrum(text, options);
+  if (!spectrum) return std::unexpected(spectrum_files::message(spectrum.error()));
+  return std::vector<double>(spectrum->values.begin(), spectrum->values.end());
+}
+
+// A replacement spectrum: 401 values on the standard grid, or a spectrum on any grid (above).
+Read<std::optional<std::vector<double>>> read_replacement(const JsonValue& value,
+                                                          const std::string& field,
+                                                          spectrum_files::SpectrumKind kind) {
+  if (std::holds_alternative<JsonValue::Object>(value.data)) {
+    auto values = read_spectrum_on_any_grid(value, field, kind);
+    if (!values) return std::unexpected(values.error());
+    return std::optional<std::vector<double>>(std::move(*values));
+  }
+  return read_optional_list(value);
 }
 
 Read<RatioMode> read_mode(const JsonValue& value) {
@@ -74,14 +127,15 @@ Read<AssetOverrides> read_overrides(const JsonValue& value) {
   auto object = spectrum_text::read_object(value, "struct AssetOverrides");
   if (!object) return std::unexpected(object.error());
   AssetOverrides overrides;
-  const std::pair<const char*, std::optional<std::vector<double>>*> fields[] = {
-      {"red", &overrides.red},
-      {"cf_r", &overrides.cf_r},
-      {"cf_g", &overrides.cf_g},
-      {"cf_b", &overrides.cf_b}};
-  for (const auto& [key, field] : fields) {
+  using spectrum_files::SpectrumKind;
+  const std::tuple<const char*, std::optional<std::vector<double>>*, SpectrumKind> fields[] = {
+      {"red", &overrides.red, SpectrumKind::emitter},
+      {"cf_r", &overrides.cf_r, SpectrumKind::transmission},
+      {"cf_g", &overrides.cf_g, SpectrumKind::transmission},
+      {"cf_b", &overrides.cf_b, SpectrumKind::transmission}};
+  for (const auto& [key, field, kind] : fields) {
     if (const auto* member = spectrum_text::find_member(**object, key)) {
-      auto list = read_optional_list(*member);
+      auto list = read_replacement(*member, std::string("overrides.") + key, kind);
       if (!list) return std::unexpected(list.error());
       *field = std::move(*list);
     }
@@ -117,7 +171,8 @@ Read<PanelOptions> read_panel(const JsonValue& value) {
     }
   }
   if (const auto* member = spectrum_text::find_member(**object, "transmission")) {
-    auto list = read_optional_list(*member);
+    auto list =
+        read_replacement(*member, "panel.transmission", spectrum_files::SpectrumKind::transmission);
     if (!list) return std::unexpected(list.error());
     panel.transmission = std::move(*list);
   }

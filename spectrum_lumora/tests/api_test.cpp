@@ -157,6 +157,41 @@ TEST(RequestJson, ADesignReadsBackBitForBitAndRunsTheSame) {
   EXPECT_EQ(manual.ratio, (std::array<double, 3>{1.0 / 3, 2e-9, 1e300}));
 }
 
+TEST(RunJson, AReplacementOnAnyGridIsResampledLikeAFile) {
+  // A flat 0.5 given at two wavelengths is the same filter as 401 values of 0.5.
+  std::string flat = "[0.5";
+  for (int i = 1; i < 401; ++i) flat += ", 0.5";
+  flat += "]";
+  EXPECT_EQ(
+      run_json(R"({"overrides": {"cf_g": {"wavelengths": [380, 780], "values": [0.5, 0.5]}}})"),
+      run_json(R"({"overrides": {"cf_g": )" + flat + "}}"));
+  // In percent it is recognised and scaled.
+  EXPECT_EQ(run_json(R"({"overrides": {"cf_g": {"wavelengths": [380, 780], "values": [50, 50]}}})"),
+            run_json(R"({"overrides": {"cf_g": )" + flat + "}}"));
+
+  struct Case {
+    const char* request;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"overrides": {"cf_b": {"wavelengths": [400, 780], "values": [0.1, 0.1]}}})",
+       "输入 JSON 解析失败: overrides.cf_b：文件覆盖 400–780 nm，未覆盖 380–780 nm"},
+      {R"({"overrides": {"cf_r": {"wavelengths": [380, 500, 450, 780], "values": [1, 1, 1, 1]}}})",
+       "输入 JSON 解析失败: overrides.cf_r：wavelengths[2]"},
+      {R"({"panel": {"transmission": {"wavelengths": [380], "values": [1]}}})",
+       "输入 JSON 解析失败: panel.transmission："},
+  };
+  for (const auto& c : cases) {
+    const std::string response = run_json(c.request);
+    const std::string prefix = std::string(R"({"api_version":"1.0","error":")") + c.error;
+    EXPECT_TRUE(response.starts_with(prefix)) << response;
+  }
+  // An emitter measured over part of the range counts as dark elsewhere.
+  const std::string red_line =
+      run_json(R"({"overrides": {"red": {"wavelengths": [600, 630, 660], "values": [0, 1, 0]}}})");
+  EXPECT_TRUE(red_line.starts_with("{\n  \"api_version\": \"1.0\",\n  \"ok\": true")) << red_line;
+}
+
 TEST(LumoraErrorText, PrefixInDisplayOnlyForPlainMessages) {
   const LumoraError errors[] = {AssetError{"m"}, BaselineError{"m"}, OptimizeError{"m"},
                                 InvalidInputError{"m"}};
