@@ -148,6 +148,74 @@ TEST_F(Cli, SummaryAndCsvCarryTheReportsOwnNumbers) {
   }
 }
 
+TEST_F(Cli, SpectraWrittenOutReadBackAsTheSameReplacement) {
+  // The white of the default design, exported as CSV and as TM-27, used as the red spectrum,
+  // gives the report of the same white given as 401 values in the request.
+  ASSERT_EQ(run("--json '{}' --spectra-out white.csv").status, 0);
+  ASSERT_EQ(run("--json '{}' --spectra-out white.xml").status, 0);
+  const auto white = nlohmann::json::parse(run("--json '{}'").out)["report"]["white_spectrum"];
+  // The white as red would leave no solution for the target: mix by hand.
+  const nlohmann::json manual = {{"manual", {1, 1, 1}}};
+  spit(dir_ / "inline.json",
+       nlohmann::json{{"mode", manual}, {"overrides", {{"red", white}}}}.dump());
+  spit(dir_ / "manual.json", nlohmann::json{{"mode", manual}}.dump());
+  const Outcome expected = run("--json --input inline.json");
+  ASSERT_EQ(expected.status, 0);
+  for (const char* file : {"white.csv#white", "white.csv#0", "white.xml"}) {
+    const Outcome replaced = run(std::string("--json --input manual.json --red ") + file);
+    EXPECT_EQ(replaced.status, 0) << file << replaced.out.substr(0, 300);
+    EXPECT_EQ(replaced.out, expected.out) << file;
+  }
+  EXPECT_TRUE(slurp(dir_ / "white.csv").starts_with("wavelength_nm,white,blue,green,red\n380,"));
+  // Several columns and none chosen: the error lists them.
+  const Outcome unchosen = run("--json --input manual.json --red white.csv");
+  EXPECT_EQ(unchosen.status, 1);
+  EXPECT_NE(unchosen.out.find("“white”、“blue”、“green”、“red”"), std::string::npos)
+      << unchosen.out;
+  EXPECT_NE(slurp(dir_ / "white.xml").find("<IESTM2714"), std::string::npos);
+}
+
+TEST_F(Cli, SpectrumFilesReplaceTheFiltersAndAddTheTransmission) {
+  // A flat 50 % filter in percent, on a 400 nm step grid, is the flat 0.5 filter.
+  spit(dir_ / "half.csv", "nm,T%\n380,50\n780,50\n");
+  std::string flat = "[0.5";
+  for (int i = 1; i < 401; ++i) flat += ",0.5";
+  flat += "]";
+  const Outcome from_file = run("--json '{}' --cf-g half.csv");
+  const Outcome inline_values = run("--json '{\"overrides\": {\"cf_g\": " + flat + "}}'");
+  EXPECT_EQ(from_file.status, 0);
+  EXPECT_EQ(from_file.out, inline_values.out);
+
+  const Outcome panel = run("--json '{}' --transmission half.csv --format summary");
+  EXPECT_EQ(panel.status, 0);
+  EXPECT_NE(panel.out.find("\"panel_white_x\":0."), std::string::npos) << panel.out;
+
+  struct Case {
+    const char* arguments;
+    const char* error_starts;
+  };
+  const Case cases[] = {
+      {"--json '{}' --cf-b missing.csv", "读取光谱文件失败: missing.csv: "},
+      {"--json '{}' --red half.xml", "读取光谱文件失败: half.xml: "},
+      {"--json '{}' --cf-r white.json", "读取光谱文件失败: white.json: "},
+      {"--json '{\"mode\": 1}' --cf-r half.csv", "输入 JSON 解析失败: "},
+      {"--json '{}' --spectra-out no-such-folder/white.csv",
+       "写入光谱文件失败: no-such-folder/white.csv: "},
+  };
+  spit(dir_ / "narrow.csv", "nm,T\n400,0.5\n700,0.5\n");
+  for (const auto& c : cases) {
+    const Outcome r = run(c.arguments);
+    EXPECT_EQ(r.status, 1) << c.arguments;
+    EXPECT_TRUE(
+        r.out.starts_with(std::string(R"({"api_version":"1.0","error":")") + c.error_starts))
+        << c.arguments << ": " << r.out;
+  }
+  const Outcome narrow = run("--json '{}' --cf-b narrow.csv");
+  EXPECT_EQ(narrow.status, 1);
+  EXPECT_NE(narrow.out.find("光谱文件无法使用: narrow.csv：文件覆盖 400–700 nm"), std::string::npos)
+      << narrow.out;
+}
+
 TEST_F(Cli, AnUnknownFormatIsAUsageErrorAndRunsNothing) {
   const Outcome r = run("--json '{}' --format xml --output out.json");
   EXPECT_EQ(r.status, 2);

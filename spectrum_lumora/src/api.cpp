@@ -268,7 +268,11 @@ std::string run_json(std::string_view text) {
   if (!input) return error_json("输入 JSON 解析失败: " + input.error());
   auto report = run(*input);
   if (!report) return error_json(error_document_message(report.error()));
-  const Json document = {{"api_version", api_version}, {"ok", true}, {"report", to_json(*report)}};
+  return success_json(*report);
+}
+
+std::string success_json(const StudioReport& report) {
+  const Json document = {{"api_version", api_version}, {"ok", true}, {"report", to_json(report)}};
   return spectrum_text::write_json(document, spectrum_text::JsonStyle::Indented);
 }
 

@@ -138,20 +138,26 @@ std::string summary_csv(const StudioInput& input, const StudioReport& report) {
 }
 
 Answer run_request(std::string_view text, ReportForm form) {
-  if (form == ReportForm::full) {
-    std::string response = run_json(text);
-    // Only the indented success document holds this; the compact error document never does.
-    const bool ok = response.find("\"ok\": true") != std::string::npos;
-    return {ok, std::move(response)};
-  }
   auto input = parse_studio_input(text);
   if (!input) return {false, error_json("输入 JSON 解析失败: " + input.error())};
-  auto report = run(*input);
+  return run_request(*input, form);
+}
+
+Answer run_request(const StudioInput& input, ReportForm form, StudioReport* report_out) {
+  auto report = run(input);
   if (!report) return {false, error_json(error_document_message(report.error()))};
-  if (form == ReportForm::csv) return {true, summary_csv(*input, *report)};
-  const Json document = {
-      {"api_version", api_version}, {"ok", true}, {"summary", summary_object(*input, *report)}};
-  return {true, spectrum_text::write_json(document, spectrum_text::JsonStyle::Compact)};
+  Answer answer{true, {}};
+  if (form == ReportForm::full) {
+    answer.text = success_json(*report);
+  } else if (form == ReportForm::csv) {
+    answer.text = summary_csv(input, *report);
+  } else {
+    const Json document = {
+        {"api_version", api_version}, {"ok", true}, {"summary", summary_object(input, *report)}};
+    answer.text = spectrum_text::write_json(document, spectrum_text::JsonStyle::Compact);
+  }
+  if (report_out) *report_out = std::move(*report);
+  return answer;
 }
 
 }  // namespace spectrum_lumora

@@ -1,10 +1,21 @@
 #include "cli.hpp"
 
+#include <algorithm>
+#include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <span>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "platform/text_file.hpp"
+#include "spectrum_files/grid.hpp"
+#include "spectrum_files/write.hpp"
+#include "spectrum_grid/grid.hpp"
 #include "spectrum_lumora/api.hpp"
 #include "spectrum_lumora/summary.hpp"
 #include "spectrum_text/utf8.hpp"
@@ -39,6 +50,96 @@ void write_to(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
+// A spectrum named on the command line and where it goes in the request.
+struct SpectrumFile {
+  std::string option;  // "--red", ...
+  std::string path;
+};
+
+constexpr std::string_view spectrum_options[] = {"--red", "--cf-r", "--cf-g", "--cf-b",
+                                                 "--transmission"};
+
+bool is_spectrum_option(std::string_view argument) {
+  return std::find(std::begin(spectrum_options), std::end(spectrum_options), argument) !=
+         std::end(spectrum_options);
+}
+
+// Reads the file and puts it on the grid into the request; the error is the error document's
+// message.
+std::expected<void, std::string> apply_spectrum_file(const SpectrumFile& file,
+                                                     spectrum_lumora::StudioInput& input) {
+  // FILE#COLUMN picks one column of a table by name or 0-based index, unless a file has that
+  // whole name.
+  std::string path = file.path;
+  spectrum_files::ColumnChoice column;
+  if (const auto hash = path.rfind('#');
+      hash != std::string::npos && !std::filesystem::exists(std::filesystem::u8path(path))) {
+    const std::string name = path.substr(hash + 1);
+    path.resize(hash);
+    std::size_t index = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), index);
+    if (error == std::errc() && end == name.data() + name.size()) {
+      column = index;
+    } else {
+      column = name;
+    }
+  }
+  auto bytes = read_text_file(path);
+  if (!bytes) return std::unexpected("读取光谱文件失败: " + path + ": " + bytes.error());
+  const bool emitter = file.option == "--red";
+  spectrum_files::SpectrumReadOptions options;
+  options.file.source_name = path;
+  options.file.format = spectrum_files::format_from_extension(path);
+  options.column = column;
+  options.kind =
+      emitter ? spectrum_files::SpectrumKind::emitter : spectrum_files::SpectrumKind::transmission;
+  auto spectrum = spectrum_files::read_spectrum(*bytes, options);
+  if (!spectrum)
+    return std::unexpected("光谱文件无法使用: " + spectrum_files::message(spectrum.error()));
+  std::vector<double> values(spectrum->values.begin(), spectrum->values.end());
+  if (file.option == "--red") input.overrides.red = std::move(values);
+  if (file.option == "--cf-r") input.overrides.cf_r = std::move(values);
+  if (file.option == "--cf-g") input.overrides.cf_g = std::move(values);
+  if (file.option == "--cf-b") input.overrides.cf_b = std::move(values);
+  if (file.option == "--transmission") {
+    if (!input.panel) input.panel = spectrum_lumora::PanelOptions{};
+    input.panel->transmission = std::move(values);
+  }
+  return {};
+}
+
+// The white and the three peak-normalised channels as CSV, or the white as TM-27 XML (by the
+// file's extension).
+std::expected<void, std::string> write_spectra(const std::string& path,
+                                               const spectrum_lumora::StudioReport& report) {
+  using spectrum_files::NamedValues;
+  constexpr std::size_t n = spectrum_grid::count;
+  const auto on_grid = [](const std::vector<double>& values) {
+    return std::span<const double, n>(values.data(), n);
+  };
+  const auto format = spectrum_files::format_from_extension(path);
+  std::expected<std::string, spectrum_files::FileError> text;
+  if (format == spectrum_files::FormatHint::tm27_xml) {
+    const std::chrono::year_month_day today{
+        std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02u-%02u", static_cast<int>(today.year()),
+                  static_cast<unsigned>(today.month()), static_cast<unsigned>(today.day()));
+    text = spectrum_files::write_tm27_xml({"白光 white", on_grid(report.white_spectrum)}, date);
+  } else {
+    const NamedValues columns[] = {{"white", on_grid(report.white_spectrum)},
+                                   {"blue", on_grid(report.blue_normalized)},
+                                   {"green", on_grid(report.green_normalized)},
+                                   {"red", on_grid(report.red_normalized)}};
+    text = spectrum_files::write_csv(columns);
+  }
+  if (!text) return std::unexpected(spectrum_files::message(text.error()));
+  if (auto written = write_file_atomically(path, *text); !written) {
+    return std::unexpected("写入光谱文件失败: " + path + ": " + written.error());
+  }
+  return {};
+}
+
 }  // namespace
 
 CliOutcome run_cli(std::span<const std::string> arguments,
@@ -47,6 +148,8 @@ CliOutcome run_cli(std::span<const std::string> arguments,
   std::optional<std::string> inline_request;
   std::optional<std::string> output_path;
   spectrum_lumora::ReportForm form = spectrum_lumora::ReportForm::full;
+  std::vector<SpectrumFile> spectrum_files;
+  std::optional<std::string> spectra_out;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     const bool has_next = i + 1 < arguments.size();
@@ -59,6 +162,10 @@ CliOutcome run_cli(std::span<const std::string> arguments,
     } else if (argument == "--output" && has_next) {
       output_path = arguments[i + 1];
       ++i;
+    } else if (is_spectrum_option(argument) && has_next) {
+      spectrum_files.push_back({argument, arguments[++i]});
+    } else if (argument == "--spectra-out" && has_next) {
+      spectra_out = arguments[++i];
     } else if (argument == "--format" && has_next) {
       const std::string& name = arguments[++i];
       if (name == "report") {
@@ -86,7 +193,27 @@ CliOutcome run_cli(std::span<const std::string> arguments,
     return {false, spectrum_lumora::error_json(spectrum_lumora::request_not_utf8(bad)),
             output_path};
   }
-  auto answer = spectrum_lumora::run_request(request, form);
+  if (spectrum_files.empty() && !spectra_out) {
+    auto answer = spectrum_lumora::run_request(request, form);
+    return {answer.ok, std::move(answer.text), output_path};
+  }
+  auto input = spectrum_lumora::parse_studio_input(request);
+  if (!input) {
+    return {false, spectrum_lumora::error_json("输入 JSON 解析失败: " + input.error()),
+            output_path};
+  }
+  for (const auto& file : spectrum_files) {
+    if (auto applied = apply_spectrum_file(file, *input); !applied) {
+      return {false, spectrum_lumora::error_json(applied.error()), output_path};
+    }
+  }
+  spectrum_lumora::StudioReport report;
+  auto answer = spectrum_lumora::run_request(*input, form, &report);
+  if (answer.ok && spectra_out) {
+    if (auto written = write_spectra(*spectra_out, report); !written) {
+      return {false, spectrum_lumora::error_json(written.error()), output_path};
+    }
+  }
   return {answer.ok, std::move(answer.text), output_path};
 }
 
@@ -122,6 +249,14 @@ std::string usage_text() {
   --input 文件     从文件读取请求
   --output 文件    把结果写入文件（原子替换），而不是标准输出
   --format 形式    report（完整报告，默认）、summary（一行 JSON 关键数据）、csv（表头与一行数据）
+  --red 文件       用文件中的光谱替换 KSF 红通道谱（CSV/TSV/文本、TM-27 XML 或 JSON，任意波长网格；
+                   多列表格写作 文件#列名 或 文件#序号）
+  --cf-r 文件、--cf-g 文件、--cf-b 文件
+                   用文件中的透过率替换彩色滤光片（可为百分数）
+  --transmission 文件
+                   面板透过率（液晶与偏光片），并进行面板分析
+  --spectra-out 文件
+                   把白光与三个通道的光谱写成 CSV（.csv），或把白光写成 TM-27 XML（.xml）
 退出状态: 0 成功；1 请求失败（输出错误文档）或结果无法写出；2 命令行用法错误。
 
 Usage:
@@ -135,6 +270,15 @@ Options:
   --output FILE    write the answer to FILE (replaced atomically) instead of standard output
   --format FORM    report (the full report, default), summary (key figures as one JSON line),
                    csv (a header and one row of key figures)
+  --red FILE       replace the KSF red spectrum by the file's (CSV/TSV/text, TM-27 XML or JSON,
+                   on any wavelength grid; one column of a table as FILE#NAME or FILE#INDEX)
+  --cf-r FILE, --cf-g FILE, --cf-b FILE
+                   replace a colour filter by the file's transmission (percent accepted)
+  --transmission FILE
+                   the panel's transmission (liquid crystal, polarisers); adds the panel analysis
+  --spectra-out FILE
+                   write the white and the three channels as CSV (.csv), or the white as TM-27
+                   XML (.xml)
 Exit status: 0 success; 1 the request failed (an error document is printed) or the answer could
 not be written; 2 the command line is wrong.
 Request fields, examples and every figure: see README.md.)";

@@ -16,6 +16,9 @@ inline constexpr std::string_view api_version = "1.0";
 // error document.
 std::string run_json(std::string_view text);
 
+// The indented success document of a report: what run_json answers for a request that runs.
+std::string success_json(const StudioReport& report);
+
 // {"api_version":"1.0","error":message,"ok":false}, compact.
 std::string error_json(std::string_view message);
 

@@ -31,5 +31,8 @@ struct Answer {
   std::string text;
 };
 Answer run_request(std::string_view text, ReportForm form);
+// The same for a request already read. `report` receives the run's report on success, for callers
+// that also write its spectra out.
+Answer run_request(const StudioInput& input, ReportForm form, StudioReport* report = nullptr);
 
 }  // namespace spectrum_lumora
