@@ -4,8 +4,9 @@
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64.cmake \
 #         -DLUMORA_BUILD_GUI=OFF -DLUMORA_BUILD_TESTS=OFF
 #
-# Debian ships Dear ImGui and GLFW for Linux only and GoogleTest not at all for MinGW, so this
-# build gives the JSON mode of lumora.exe; README.md says how to build the window on Windows.
+# Debian ships Dear ImGui and GLFW for Linux only and GoogleTest not at all for MinGW: without
+# more, this build gives the JSON mode of lumora.exe. tools/ci/30-windows.sh builds the window too,
+# from Debian's source packages (tools/windows/build_window_deps.sh).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -14,8 +15,13 @@ set(CMAKE_C_COMPILER ${LUMORA_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${LUMORA_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${LUMORA_MINGW_TRIPLE}-windres)
 
-# Libraries and headers come from the MinGW sysroot only, never from the Linux host.
+# Libraries and headers come from the MinGW sysroot only, never from the Linux host, and from the
+# prefix of the window's libraries when LUMORA_WINDOWS_DEPS names one
+# (tools/windows/build_window_deps.sh; pkg-config must then look there: PKG_CONFIG_LIBDIR).
 set(CMAKE_FIND_ROOT_PATH /usr/${LUMORA_MINGW_TRIPLE})
+if(DEFINED ENV{LUMORA_WINDOWS_DEPS})
+  list(APPEND CMAKE_FIND_ROOT_PATH $ENV{LUMORA_WINDOWS_DEPS})
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# The Windows build: cross-compiles lumora.exe (GUI subsystem, JSON mode; Debian has no Windows
-# Dear ImGui or GLFW) with MinGW-w64 into build-windows and runs its command line under wine:
-# every example request against its stored report byte for byte, a sweep of requests against the
-# Linux build byte for byte, and the Windows-specific paths (line feeds, UTF-8 file names, NUL)
-# and error paths of the command line. Ends with "N passed, N failed".
+# The Windows build: cross-compiles lumora.exe (GUI subsystem, with the window: Dear ImGui and
+# GLFW from Debian's source packages, tools/windows/build_window_deps.sh) with MinGW-w64 into
+# build-windows and runs it under wine: every example request against its stored report byte for
+# byte, a sweep of requests against the Linux build byte for byte, the Windows-specific paths
+# (line feeds, UTF-8 file names, NUL) and error paths of the command line, and the window itself
+# on a virtual X server (opens, computes, draws, closes cleanly). Ends with "N passed, N failed".
 # Usage: tools/ci/30-windows.sh [PATH/TO/LINUX/lumora]   (default build/lumora/lumora)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
 linux_exe=$(realpath -m "${1:-build/lumora/lumora}")
 
-packages=(g++-mingw-w64-x86-64-posix wine64)
+packages=(g++-mingw-w64-x86-64-posix wine64 dpkg-dev imagemagick xvfb xdotool)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
@@ -24,8 +25,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+deps=$root/build-windows-deps
+bash tools/windows/build_window_deps.sh "$deps" 2>&1 | grep -v 'warning\|gpgv\|^ *|\|~~~\|memset' || true
+[ -f "$deps/.complete" ] || { echo "the window's libraries for Windows did not build"; exit 1; }
+export LUMORA_WINDOWS_DEPS=$deps PKG_CONFIG_LIBDIR=$deps/lib/pkgconfig
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_BUILD_GUI=OFF -DLUMORA_BUILD_TESTS=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_BUILD_GUI=ON -DLUMORA_BUILD_TESTS=OFF \
+  -DLUMORA_IMGUI_BACKENDS_DIR="$deps/src/imgui/backends" >/dev/null
 cmake --build build-windows --target lumora -j "$(nproc)"
 exe=$root/build-windows/lumora/lumora.exe
 
@@ -81,7 +87,27 @@ subsystem=$(x86_64-w64-mingw32-objdump -p "$exe" | grep '^Subsystem' || true)
 if [[ "$subsystem" == *"Windows GUI"* ]]; then pass; else fail "lumora.exe subsystem: $subsystem"; fi
 
 # The stored examples: the same bytes as on Linux, through --output and through standard output
-# (where the only addition is one line feed, no CR).
+# (where the only addition is one line feed, no CR). The panel analysis computes Planck's law and
+# powers, where MinGW's exp and pow may differ from glibc's in the last bit: a report with a panel
+# must hold the same text but for numbers within 1e-9 of each other, relatively.
+same_report() {  # got expected
+  cmp -s "$1" "$2" && return 0
+  grep -q '"panel": {' "$2" || return 1
+  python3 - "$1" "$2" <<'PY'
+import json, math, sys
+def near(a, b):
+    if isinstance(a, dict):
+        return isinstance(b, dict) and a.keys() == b.keys() and all(near(a[k], b[k]) for k in a)
+    if isinstance(a, list):
+        return isinstance(b, list) and len(a) == len(b) and all(map(near, a, b))
+    if isinstance(a, float) and isinstance(b, float):
+        return math.isclose(a, b, rel_tol=1e-9, abs_tol=1e-300)
+    return a == b
+with open(sys.argv[1], "rb") as f: got = f.read()
+with open(sys.argv[2], "rb") as f: want = f.read()
+sys.exit(0 if got.count(b"\n") == want.count(b"\n") and near(json.loads(got), json.loads(want)) else 1)
+PY
+}
 for request in "$root"/examples/*.request.json; do
   name=$(basename "$request" .request.json)
   report=$root/examples/$name.report.json
@@ -89,12 +115,14 @@ for request in "$root"/examples/*.request.json; do
   grep -q '"ok": true' "$report" && expected_status=0
   cp "$request" "$work/cases/$name.request.json"
   run "$work/got/$name-file" --json --input "$name.request.json" --output "$name.json"
-  if cmp -s "$name.json" "$report" && [ "$(status_of "$work/got/$name-file")" = "$expected_status" ]
+  if same_report "$name.json" "$report" && [ "$(status_of "$work/got/$name-file")" = "$expected_status" ]
   then pass; else fail "example $name through --output (exit $(status_of "$work/got/$name-file"))"; fi
   stdin_file=$name.request.json
   run "$work/got/$name-stdin" --json
   stdin_file=/dev/null
-  if cmp -s "$work/got/$name-stdin.out" <(cat "$report"; printf '\n') &&
+  cat "$report" >"$work/got/$name-expected.out"
+  printf '\n' >>"$work/got/$name-expected.out"
+  if same_report "$work/got/$name-stdin.out" "$work/got/$name-expected.out" &&
     [ "$(status_of "$work/got/$name-stdin")" = "$expected_status" ]
   then pass; else fail "example $name from standard input to standard output"; fi
 done
@@ -185,6 +213,50 @@ if [ "$(status_of "$work/got/nofolder")" = 1 ] && [ ! -s "$work/got/nofolder.out
   starts_with "$work/got/nofolder.err" "写入输出文件失败: " &&
   [ "$(tail -c 1 "$work/got/nofolder.err" | od -An -c | tr -d ' ')" = '\n' ]
 then pass; else fail "--output into a missing folder"; fi
+
+# The window: opens with its title under a virtual X server, computes the default design and
+# draws it (a screenshot with many colours), and closes with status 0 when asked to as a window
+# manager would.
+close_tool=$root/build/lumora/app_wm_delete
+if [ -x "$close_tool" ]; then
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  export DISPLAY=":$(head -n1 "$work/display")"
+  # The wine server started without a display; a new one (with the X driver) must serve the window.
+  "$(dirname "$wine")/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null || true
+  (cd "$work/cases" && timeout 180 "$wine" "$exe" >"$work/got/window.out" 2>"$work/got/window.err") &
+  window_pid=$!
+  window=
+  for _ in $(seq 600); do
+    window=$(xdotool search --name '^Lumora 白光合成总控$' 2>/dev/null | head -n1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  if [ -n "$window" ]; then
+    pass
+    sleep 8  # the first computation, debounced, on software GL
+    mkdir -p "$root/build-windows/screenshots"
+    shot=$root/build-windows/screenshots/window-windows.png
+    import -window root -crop 1280x840+0+0 "$shot" 2>/dev/null || true
+    colours=$(identify -format %k "$shot" 2>/dev/null || echo 0)
+    if [ "${colours:-0}" -ge 200 ]; then pass; else fail "window screenshot has $colours colours"; fi
+    "$close_tool" "$window"
+    status=0
+    wait "$window_pid" || status=$?
+    if [ "$status" = 0 ]; then pass; else fail "the window exited with status $status"; fi
+  else
+    fail "no window titled 'Lumora 白光合成总控' ($(head -c 300 "$work/got/window.err"))"
+    kill "$window_pid" 2>/dev/null || true
+  fi
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  unset DISPLAY
+else
+  fail "no $close_tool: build the Linux tree first"
+fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
