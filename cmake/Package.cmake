@@ -23,8 +23,11 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LumoraConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/LumoraConfigVersion.cmake
         DESTINATION ${LUMORA_CMAKE_DIR} COMPONENT development)
 
-# A project built against an installed tree: finds the package and runs the default design.
-if(LUMORA_BUILD_TESTS AND NOT CMAKE_CROSSCOMPILING)
+# A project built against an installed tree: finds the package and runs the default design. Not in
+# the sanitizer and fuzzer builds: their instrumented libraries need the instrumenting link flags,
+# which a consumer does not have.
+if(LUMORA_BUILD_TESTS AND NOT CMAKE_CROSSCOMPILING AND NOT LUMORA_SANITIZE
+   AND NOT LUMORA_SANITIZE_THREAD AND NOT LUMORA_FUZZ)
   add_test(NAME package_consumer
            COMMAND bash ${PROJECT_SOURCE_DIR}/tools/consumer/check.sh ${CMAKE_BINARY_DIR}
                    $<TARGET_FILE:lumora> ${CMAKE_CXX_COMPILER})

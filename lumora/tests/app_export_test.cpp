@@ -134,7 +134,7 @@ std::string read(const std::filesystem::path& path) {
 
 TEST_F(ExportFile, ASuccessfulExportWritesTheWholeDocumentAndNamesThePath) {
   LumoraApp app;
-  app.result = Outcome(std::in_place_index<0>, sample_report());
+  app.report = sample_report();
   const std::string path = (folder / "white_spectrum.json").string();
   {
     std::ofstream old(path);
@@ -148,15 +148,15 @@ TEST_F(ExportFile, ASuccessfulExportWritesTheWholeDocumentAndNamesThePath) {
 
 TEST_F(ExportFile, AFailedExportSaysWhyAndChangesNothingElse) {
   LumoraApp app;
-  app.result = Outcome(std::in_place_index<0>, sample_report());
+  app.report = sample_report();
   app.blue_peak_nm = 470;
   const std::string path = (folder / "missing_folder" / "white_spectrum.json").string();
   app.export_report_to(path);
   ASSERT_TRUE(app.status_message.has_value());
   EXPECT_TRUE(app.status_message->starts_with("导出失败：")) << *app.status_message;
   EXPECT_GT(app.status_message->size(), std::string("导出失败：").size());
-  ASSERT_TRUE(app.result && app.result->index() == 0);
-  EXPECT_EQ(std::get<0>(*app.result).shares, sample_report().shares);
+  ASSERT_TRUE(app.report.has_value());
+  EXPECT_EQ(app.report->shares, sample_report().shares);
   EXPECT_EQ(app.blue_peak_nm, 470);
   EXPECT_FALSE(app.pending_since.has_value());
 
@@ -169,7 +169,12 @@ TEST_F(ExportFile, AFailedExportSaysWhyAndChangesNothingElse) {
 
 TEST(ExportWithoutReport, SaysThereIsNothingToExport) {
   LumoraApp app;
-  app.result = Outcome(std::in_place_index<1>, "输入非法: x");
+  app.export_report();
+  EXPECT_EQ(app.status_message, "当前无有效结果可导出。");
+  // A report older than the last computation's error is not what the inputs give.
+  app.report = sample_report();
+  app.error = "输入非法: x";
+  app.status_message.reset();
   app.export_report();
   EXPECT_EQ(app.status_message, "当前无有效结果可导出。");
 }

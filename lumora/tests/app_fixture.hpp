@@ -13,8 +13,12 @@ namespace lumora::app::testing {
 
 // A report as the pipeline shapes it: 401-sample spectra, the three primaries with
 // chromaticities, B2 triggered with coverage figures and a quad effect, four judgement items of
-// which the third fails, one generation warning per channel.
+// which the third fails, the same low-current warning from both channels and one more from the
+// blue, and a panel analysis whose coverage figures encode their row (see the definition).
 spectrum_lumora::StudioReport sample_report();
+
+// The key code the headless context maps Enter to (GLFW's).
+inline constexpr int enter_key = 257;
 
 // A Dear ImGui context for the duration of a test, the size of the real window, drawing nowhere.
 class HeadlessUi {
@@ -30,12 +34,21 @@ class HeadlessUi {
   // a frame at `now`. Fails the test when no such widget was drawn.
   void click(LumoraApp& app, const std::string& text, Clock::time_point now);
 
-  // Ctrl+click on the drag value logged as `field` (its id without "##"), which turns it into a
-  // text field with its content selected, then types `text`, one character per frame.
+  // A left click at a point of the screen, the pointer left there.
+  void click_at(LumoraApp& app, ImVec2 at, Clock::time_point now);
+  // A click into the number field logged as `field` (its id without "##"), which selects its
+  // content, then `text` typed one character per frame; the field stays active.
   void type_into(LumoraApp& app, const std::string& field, const std::string& text,
                  Clock::time_point now);
+  // Enter pressed and released, a frame each.
+  void press_enter(LumoraApp& app, Clock::time_point now);
 
   bool shown(const std::string& text) const { return log_.contains(text); }
+  // The first text drawn in the last frame that starts with `prefix`, or "".
+  std::string shown_starting(const std::string& prefix) const {
+    const auto found = log_.lower_bound(prefix);
+    return found != log_.end() && found->first.starts_with(prefix) ? found->first : "";
+  }
   const ui::LoggedItem* item(const std::string& text) const;
 
  private:

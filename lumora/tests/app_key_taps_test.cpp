@@ -55,5 +55,32 @@ TEST(KeyTaps, DoubleTapBeforeAFrameIsSpreadOverFrames) {
   EXPECT_TRUE(release_held_keys(taps).empty());
 }
 
+TEST(KeyTaps, AModifierStaysDownUntilTheOtherKeyOfAShortcutHasBeenSeen) {
+  constexpr int ctrl = GLFW_KEY_LEFT_CONTROL;
+  constexpr int s = GLFW_KEY_S;
+  // Both orders of letting go, as keyboards and test drivers send them.
+  for (const bool ctrl_first : {false, true}) {
+    KeyTaps taps;
+    EXPECT_TRUE(admit_key_event(taps, press(ctrl)));
+    EXPECT_TRUE(release_held_keys(taps).empty());  // a frame saw Ctrl down
+    EXPECT_TRUE(admit_key_event(taps, press(s)));
+    const int first = ctrl_first ? ctrl : s;
+    const int second = ctrl_first ? s : ctrl;
+    EXPECT_FALSE(admit_key_event(taps, release(first))) << ctrl_first;
+    EXPECT_FALSE(admit_key_event(taps, release(second))) << ctrl_first;
+    // The next frame sees S with Ctrl; both releases follow it, in their order.
+    const auto ready = release_held_keys(taps);
+    ASSERT_EQ(ready.size(), 2u);
+    EXPECT_EQ(ready[0].key, first);
+    EXPECT_EQ(ready[1].key, second);
+    EXPECT_TRUE(release_held_keys(taps).empty());
+  }
+  // With no other key unseen, a modifier's release goes straight through.
+  KeyTaps taps;
+  EXPECT_TRUE(admit_key_event(taps, press(GLFW_KEY_LEFT_SHIFT)));
+  EXPECT_TRUE(release_held_keys(taps).empty());
+  EXPECT_TRUE(admit_key_event(taps, release(GLFW_KEY_LEFT_SHIFT)));
+}
+
 }  // namespace
 }  // namespace lumora::app

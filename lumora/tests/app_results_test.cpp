@@ -1,12 +1,8 @@
-// Texts of the results panel and the items of the two plots, from reports of known content.
+// Texts of the results panel and the panel block, from reports of known content.
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
-#include "app/chromaticity_plot.hpp"
 #include "app/results_panel.hpp"
-#include "app/spectrum_plot.hpp"
 #include "app_fixture.hpp"
 
 namespace lumora::app {
@@ -14,66 +10,92 @@ namespace {
 
 using testing::sample_report;
 
-std::vector<std::string> labels(const ResultsText& text) {
+std::vector<std::string> labels(const std::vector<ResultRow>& rows) {
   std::vector<std::string> out;
-  for (const auto& row : text.rows) out.push_back(row.label);
+  for (const auto& row : rows) out.push_back(row.label);
   return out;
 }
 
-TEST(ResultsText, AllEightRowsOfATriggeredFourPointGamut) {
+TEST(ResultsText, KeyFiguresInPercentFourDecimalsWholeKelvinAndThreeDigitKb) {
   const ResultsText text = results_text(sample_report());
   const std::vector<ResultRow> expected{
       {"占比模式", {"自动寻优", std::nullopt}},
-      {"份额 a:B : b:G : c:R", {"0.2500 : 0.3500 : 0.4000", std::nullopt}},
+      {"份额 B : G : R", {"25.0 % : 35.0 % : 40.0 %", std::nullopt}},
       {"白光 xy（不过 CF）", {"(0.2712, 0.2598)", std::nullopt}},
-      {"目标 (0.270±0.005, 0.260±0.005)", {"✓ 命中", ui::pass_green}},
-      {"四点触发（R 通道蓝峰比）", {"0.250（阈值 0.1）→ 触发", std::nullopt}},
-      {"三点色域 NTSC / BT.2020", {"63.2% / 47.2%", std::nullopt}},
-      {"四点色域 NTSC / BT.2020", {"69.5% / 51.9%", std::nullopt}},
-      {"色域扩展（B2 出三角形）", {"面积 0.100000 → 0.110000（+10.0%）", std::nullopt}},
+      {"目标 (0.270, 0.260) ±0.005", {"✓ 命中", ui::pass_green}},
+      {"背光 CCT", {"13456 K（Duv -0.0123）", std::nullopt}},
+      {"面板色域（xy 重叠）", {"sRGB 51.0 % · DCI-P3 61.0 % · BT.2020 91.0 %", std::nullopt}},
+      {"K_B 蓝光危害", {"1.23e-4 W/lm · RG0（豁免）", std::nullopt}},
   };
-  EXPECT_EQ(text.rows, expected);
-  EXPECT_EQ(text.warnings,
-            (std::vector<ColouredText>{{"生成警告：[Blue] 蓝通道提示", ui::warning_amber},
-                                       {"生成警告：[Green] 绿通道提示", ui::warning_amber}}));
+  EXPECT_EQ(text.key_rows, expected);
+
+  // Shares are shown as parts of their sum, whatever scale the report uses.
+  auto manual = sample_report();
+  manual.shares = {1.0, 1.0, 2.0};
+  manual.target_hit = false;
+  const ResultsText scaled = results_text(manual);
+  EXPECT_EQ(scaled.key_rows[1].value.text, "25.0 % : 25.0 % : 50.0 %");
+  EXPECT_EQ(scaled.key_rows[3].value, (ColouredText{"✗ 未命中", ui::fail_red}));
+
+  // Without the panel analysis K_B comes from the judgement's metrics.
+  auto no_panel = sample_report();
+  no_panel.panel.reset();
+  EXPECT_EQ(labels(results_text(no_panel).key_rows),
+            (std::vector<std::string>{"占比模式", "份额 B : G : R", "白光 xy（不过 CF）",
+                                      "目标 (0.270, 0.260) ±0.005", "K_B 蓝光危害"}));
+  EXPECT_EQ(results_text(no_panel).key_rows.back().value.text, "1.23e-4 W/lm");
 }
 
-TEST(ResultsText, RowsFollowWhatTheChannelReportHolds) {
-  auto untriggered = sample_report();
-  untriggered.target_hit = false;
-  untriggered.channels.r_blue_peak_ratio = 0.04;
-  untriggered.channels.quad_triggered = false;
-  untriggered.channels.b2.reset();
-  untriggered.channels.coverage_four.reset();
-  untriggered.channels.quad_effect.reset();
-  ResultsText text = results_text(untriggered);
-  EXPECT_EQ(labels(text).size(), 5u);
-  EXPECT_EQ(text.rows[3].value, (ColouredText{"✗ 未命中", ui::fail_red}));
-  EXPECT_EQ(text.rows[4].value.text, "0.040（阈值 0.1）→ 未触发");
+TEST(ResultsText, DetailRowsFollowWhatTheChannelReportHolds) {
+  struct Case {
+    const char* name;
+    void (*change)(spectrum_lumora::StudioReport&);
+    std::vector<std::string> labels;
+  };
+  const std::vector<std::string> all{"四点触发（R 通道蓝峰比）", "三点色域 NTSC / BT.2020",
+                                     "四点色域 NTSC / BT.2020", "色域扩展（B2 出三角形）"};
+  const std::vector<Case> cases{
+      {"triggered", [](spectrum_lumora::StudioReport&) {}, all},
+      {"no quad effect", [](auto& r) { r.channels.quad_effect.reset(); }, {all[0], all[1], all[2]}},
+      {"no coverage",
+       [](auto& r) {
+         r.channels.r1.xy.reset();
+         r.channels.coverage_three.reset();
+         r.channels.coverage_four.reset();
+         r.channels.quad_effect.reset();
+       },
+       {all[0]}},
+  };
+  for (const Case& c : cases) {
+    auto report = sample_report();
+    c.change(report);
+    EXPECT_EQ(labels(results_text(report).detail_rows), c.labels) << c.name;
+  }
+  const ResultsText text = results_text(sample_report());
+  EXPECT_EQ(text.detail_rows[0].value.text, "0.250（阈值 0.1）→ 触发");
+  EXPECT_EQ(text.detail_rows[1].value.text, "63.2 % / 47.2 %");
+  EXPECT_EQ(text.detail_rows[3].value.text, "面积 0.100000 → 0.110000（+10.0 %）");
+}
 
-  auto no_chromaticity = sample_report();
-  no_chromaticity.channels.r1.xy.reset();
-  no_chromaticity.channels.coverage_three.reset();
-  no_chromaticity.channels.coverage_four.reset();
-  no_chromaticity.channels.quad_effect.reset();
-  EXPECT_EQ(results_text(no_chromaticity).rows.size(), 5u);
+TEST(ResultsText, TheSameWarningOfBothChannelsShowsOnceNamingBoth) {
+  auto report = sample_report();
+  report.channels.warnings = {"CF_G 透过率超出 [0, 1]"};
+  EXPECT_EQ(grouped_warnings(report),
+            (std::vector<ColouredText>{{"⚠ 蓝、绿通道：电流低于 20 mA，外推", ui::warning_amber},
+                                       {"⚠ 蓝通道：单模板模型", ui::warning_amber},
+                                       {"⚠ 滤光片：CF_G 透过率超出 [0, 1]", ui::warning_amber}}));
 
-  // Coverage of both kinds but B2 inside the hull's degenerate case: no area row.
-  auto no_quad = sample_report();
-  no_quad.channels.quad_effect.reset();
-  EXPECT_EQ(results_text(no_quad).rows.size(), 7u);
-
-  auto shrinking = sample_report();
-  shrinking.channels.quad_effect = spectrum_colorimeter::QuadEffect{0.2, 0.1, false};
-  EXPECT_EQ(results_text(shrinking).rows[7].value.text, "面积 0.200000 → 0.100000（-50.0%）");
+  // A warning only the green channel raised names only it; repeats within a channel show once.
+  report.blue.warnings.clear();
+  report.green.warnings = {"[HighWavelengthExtrapolation] 高波长外推",
+                           "[HighWavelengthExtrapolation] 高波长外推"};
+  report.channels.warnings.clear();
+  EXPECT_EQ(grouped_warnings(report),
+            (std::vector<ColouredText>{{"⚠ 绿通道：高波长外推", ui::warning_amber}}));
 }
 
 TEST(ResultsText, JudgementLinesCarryTheirMarkAndColour) {
-  auto report = sample_report();
-  report.blue.warnings.clear();
-  report.green.warnings.clear();
-  const ResultsText text = results_text(report);
-  EXPECT_TRUE(text.warnings.empty());
+  const ResultsText text = results_text(sample_report());
   EXPECT_EQ(text.checks,
             (std::vector<ColouredText>{{"✓ 光生物安全：UV 边缘与 RG0 均通过", ui::pass_green},
                                        {"✓ 蓝光-亮度比：12.0% ≤ 18%", ui::pass_green},
@@ -82,84 +104,65 @@ TEST(ResultsText, JudgementLinesCarryTheirMarkAndColour) {
   EXPECT_EQ(text.overall, "整体：3/4 项通过（RG0 为相对光谱简化评估，假设与局限见判定报告 notes）");
 }
 
-std::vector<std::string> item_names(const plot::Plot& p) {
-  std::vector<std::string> names;
-  for (const auto& item : p.items) names.push_back(item.name);
-  return names;
+TEST(PanelText, RowsOfTheBacklightTheWhiteThePrimariesAndTheFilters) {
+  const auto panel = panel_text(sample_report());
+  ASSERT_TRUE(panel.has_value());
+  const std::vector<ResultRow> expected{
+      {"背光 CCT / Duv", {"13456 K（Duv -0.0123）", std::nullopt}},
+      {"背光光视效能 LER", {"287.4 lm/W", std::nullopt}},
+      {"K_B", {"1.23e-4 W/lm", std::nullopt}},
+      {"蓝光辐亮度 L_B", {"0.037 W·m⁻²·sr⁻¹（300 cd/m²）→ RG0（豁免）", std::nullopt}},
+      {"面板白点 xy", {"(0.2900, 0.3000)", std::nullopt}},
+      {"面板白点 CCT", {"超出 1000–100000 K", std::nullopt}},
+      {"面板 R", {"(0.6600, 0.3100) · Y 25.0 %", std::nullopt}},
+      {"面板 G", {"(0.2700, 0.6500) · Y 65.0 %", std::nullopt}},
+      {"面板 B", {"(0.1500, 0.0700) · Y 10.0 %", std::nullopt}},
+      {"CF 效率", {"28.1 %", std::nullopt}},
+  };
+  EXPECT_EQ(panel->rows, expected);
+
+  // Above the exempt group the line turns red and names the permitted viewing time.
+  auto risky = sample_report();
+  risky.panel->blue_light = {1000.0, 250.0, spectrum_display::RiskGroup::rg1, 4000.0};
+  risky.panel->b.xy.reset();
+  const auto risky_panel = panel_text(risky);
+  EXPECT_EQ(risky_panel->rows[3].value,
+            (ColouredText{"250.000 W·m⁻²·sr⁻¹（1000 cd/m²）→ RG1（低危），允许注视 4000 s",
+                          ui::fail_red}));
+  EXPECT_EQ(risky_panel->rows[8].value.text, "无透过");
+
+  auto none = sample_report();
+  none.panel.reset();
+  EXPECT_FALSE(panel_text(none).has_value());
 }
 
-TEST(SpectrumPlot, OverlayAddsTheThreeChannelsAndTheViewHoldsTheFixedRectangle) {
-  const auto report = sample_report();
-  EXPECT_EQ(item_names(spectrum_plot_items(report, false)), std::vector<std::string>{"白光"});
-  const plot::Plot overlaid = spectrum_plot_items(report, true);
-  EXPECT_EQ(item_names(overlaid), (std::vector<std::string>{"白光", "B 通道", "G 通道", "R 通道"}));
-  EXPECT_EQ(overlaid.items[0].points.front().x, 380.0);
-  EXPECT_EQ(overlaid.items[0].points.back().x, 780.0);
+TEST(PanelText, CoverageTableHasOneLinePerReferenceWithChannelAndPanelInBothPlanes) {
+  const auto panel = panel_text(sample_report());
+  ASSERT_TRUE(panel.has_value());
+  ASSERT_EQ(panel->coverage.size(), spectrum_display::reference_gamuts.size());
+  // The fixture encodes overlap = 10 × reference + 1, + 0.5 in u′v′, + 50 for the panel.
+  EXPECT_EQ(panel->coverage[0], (CoverageLine{"sRGB",
+                                              {"1.0 %", "1.5 %", "51.0 %", "51.5 %"},
+                                              {"101.0 %", "101.5 %", "151.0 %", "151.5 %"}}));
+  EXPECT_EQ(panel->coverage[4].reference, "BT.2020");
+  EXPECT_EQ(panel->coverage[4].overlap[3], "91.5 %");
 
-  // A white within [0, 1] shows exactly the fixed view; a value above grows it.
-  plot::Bounds view = plot::auto_view(overlaid);
-  EXPECT_EQ(view.x_min, 380.0);
-  EXPECT_EQ(view.x_max, 780.0);
-  EXPECT_EQ(view.y_min, -0.05);
-  EXPECT_EQ(view.y_max, 1.05);
-  auto tall = report;
-  tall.white_spectrum[100] = 1.4;
-  tall.white_spectrum[101] = std::nan("");
-  view = plot::auto_view(spectrum_plot_items(tall, false));
-  EXPECT_EQ(view.y_max, 1.4);
-  EXPECT_EQ(view.y_min, -0.05);
+  // Without the channel set in the analysis its columns say so.
+  auto panel_only = sample_report();
+  std::erase_if(panel_only.panel->coverage, [](const spectrum_display::CoverageRow& row) {
+    return row.primaries == spectrum_display::PrimarySet::channel;
+  });
+  const auto line = panel_text(panel_only)->coverage[2];
+  EXPECT_EQ(line.overlap, (std::array<std::string, 4>{"—", "—", "71.0 %", "71.5 %"}));
 }
 
-TEST(ChromaticityPlot, SpectralLocusLandsOnTheMonochromaticChromaticities) {
-  const std::vector<plot::Point> locus = spectral_locus();
-  ASSERT_EQ(locus.size(), 401u);
-  // CIE 1931 2° observer: 520 nm at (0.0743, 0.8338), 700 nm at (0.7347, 0.2653).
-  EXPECT_NEAR(locus[520 - 380].x, 0.0743, 5e-4);
-  EXPECT_NEAR(locus[520 - 380].y, 0.8338, 5e-4);
-  EXPECT_NEAR(locus[700 - 380].x, 0.7347, 5e-4);
-  EXPECT_NEAR(locus[700 - 380].y, 0.2653, 5e-4);
-}
-
-TEST(ChromaticityPlot, GamutItemsFollowThePrimaries) {
-  const auto report = sample_report();
-  const plot::Plot with_b2 = chromaticity_plot_items(report);
-  EXPECT_EQ(item_names(with_b2),
-            (std::vector<std::string>{"光谱轨迹", "紫线", "NTSC 1953", "BT.2020", "本方案色域",
-                                      "B1", "G1", "R1", "B2", "目标区域 ±0.005", "目标白点", "白点",
-                                      "白点芯"}));
-  const auto& gamut = with_b2.items[4].points;
-  ASSERT_EQ(gamut.size(), 5u);
-  EXPECT_EQ(gamut[3].x, 0.10);  // B2 before closing on B1
-  EXPECT_EQ(gamut[4].x, gamut[0].x);
-  // The purple line joins 780 nm back to 380 nm.
-  EXPECT_EQ(with_b2.items[1].points.front().x, with_b2.items[0].points.back().x);
-  EXPECT_EQ(with_b2.items[1].points.back().x, with_b2.items[0].points.front().x);
-  // The target square has the report's tolerance as half side.
-  const auto& square = with_b2.items[9].points;
-  EXPECT_NEAR(square[2].x - square[0].x, 0.01, 1e-12);
-
-  auto no_b2 = report;
-  no_b2.channels.b2.reset();
-  const plot::Plot triangle = chromaticity_plot_items(no_b2);
-  EXPECT_EQ(triangle.items.size(), 12u);
-  EXPECT_EQ(triangle.items[4].points.size(), 4u);
-
-  auto blocked = report;
-  blocked.channels.g1.xy.reset();
-  EXPECT_EQ(item_names(chromaticity_plot_items(blocked)),
-            (std::vector<std::string>{"光谱轨迹", "紫线", "NTSC 1953", "BT.2020", "目标区域 ±0.005",
-                                      "目标白点", "白点", "白点芯"}));
-}
-
-TEST(PlotTicks, StepsOfOneTwoOrFiveCoverTheRange) {
-  const plot::Ticks x = plot::nice_ticks(380, 780, 8);
-  EXPECT_EQ(x.values, (std::vector<double>{400, 450, 500, 550, 600, 650, 700, 750}));
-  EXPECT_EQ(x.decimals, 0);
-  const plot::Ticks y = plot::nice_ticks(-0.05, 1.05, 6);
-  ASSERT_EQ(y.values.size(), 6u);
-  EXPECT_EQ(y.values.front(), 0.0);
-  EXPECT_DOUBLE_EQ(y.values.back(), 1.0);
-  EXPECT_EQ(y.decimals, 1);
+TEST(PanelText, RiskGroupsAreNamedWithTheirMeaning) {
+  using spectrum_display::RiskGroup;
+  const std::vector<std::pair<RiskGroup, std::string>> cases{{RiskGroup::exempt, "RG0（豁免）"},
+                                                             {RiskGroup::rg1, "RG1（低危）"},
+                                                             {RiskGroup::rg2, "RG2（中危）"},
+                                                             {RiskGroup::rg3, "RG3（高危）"}};
+  for (const auto& [group, text] : cases) EXPECT_EQ(risk_group_text(group), text);
 }
 
 }  // namespace

@@ -102,14 +102,23 @@ TEST_F(WindowState, FirstFrameComputesTheDefaultsAndShowsTheReport) {
   EXPECT_EQ(request.target.tolerance, 0.005);
   EXPECT_FALSE(request.overrides.red || request.overrides.cf_r || request.overrides.cf_g ||
                request.overrides.cf_b);
+  // The window always asks for the panel analysis, at the default display luminance.
+  ASSERT_TRUE(request.panel.has_value());
+  EXPECT_EQ(request.panel->luminance_cd_m2, spectrum_display::default_luminance_cd_m2);
+  EXPECT_FALSE(request.panel->transmission.has_value());
 
   // The outcome is taken on the next frame; then the window is idle and draws only on input.
   EXPECT_TRUE(ui.frame(app, t0 + 20ms).kind == FrameRequest::Kind::on_input);
   EXPECT_FALSE(app.computing);
   EXPECT_TRUE(ui.shown("计算结果"));
   EXPECT_TRUE(ui.shown("TUV 莱茵四项判定"));
+  EXPECT_TRUE(ui.shown("面板分析"));
   EXPECT_FALSE(ui.item("导出白光 JSON")->disabled);
   EXPECT_EQ(pipeline->request_count(), 1u);
+  // The busy line gives way to the time the computation took.
+  EXPECT_FALSE(ui.shown("计算中……"));
+  ASSERT_TRUE(app.last_compute_time.has_value());
+  EXPECT_NE(ui.shown_starting("上次计算用时 "), "");
 }
 
 TEST_F(WindowState, AChangeStartsOneSecondLaterAndASecondChangePostponesIt) {
@@ -156,7 +165,7 @@ TEST_F(WindowState, ReclickingTheSelectedModeRecomputesWithUnchangedInputs) {
 
 TEST_F(WindowState, OverlayCheckBoxNeverStartsAComputation) {
   settle_first(report_outcome());
-  ui.click(app, "光谱图叠加 B/G/R 通道", t0 + 5s);
+  ui.click(app, "叠加 B/G/R 通道", t0 + 5s);
   EXPECT_TRUE(app.show_channel_overlay);
   EXPECT_FALSE(app.pending_since.has_value());
   EXPECT_TRUE(ui.frame(app, t0 + 60s).kind == FrameRequest::Kind::on_input);
@@ -175,6 +184,7 @@ TEST_F(WindowState, AChangeDuringAComputationIsComputedNext) {
   ui.click(app, "手动占比", t);
   EXPECT_TRUE(app.computing);
   EXPECT_EQ(app.pending_since, t);
+  EXPECT_TRUE(app.manual_mode);
   EXPECT_TRUE(ui.shown("计算中……"));
   // A second computation never starts while the first runs, however old the change.
   ui.frame(app, t + 3s);
@@ -187,7 +197,7 @@ TEST_F(WindowState, AChangeDuringAComputationIsComputedNext) {
   // The first outcome is shown, and since the change is already a second old the same frame
   // starts the next computation.
   ui.frame(app, t + 4s);
-  EXPECT_TRUE(app.result && app.result->index() == 0);
+  EXPECT_TRUE(app.report.has_value());
   EXPECT_TRUE(app.computing);
   EXPECT_FALSE(app.pending_since.has_value());
   wait_for_worker(app);
@@ -211,21 +221,34 @@ TEST_F(WindowState, AnOutcomeBeforeTheSecondHasPassedLeavesTheChangePending) {
   EXPECT_TRUE(app.computing);
 }
 
-TEST_F(WindowState, AnErrorReplacesAGoodResultAndDisablesTheExport) {
+TEST_F(WindowState, AnErrorKeepsTheLastReportUnderItAndDisablesTheExport) {
   settle_first(report_outcome());
   EXPECT_FALSE(ui.item("导出白光 JSON")->disabled);
   pipeline->plan.push_back(error_outcome("输入非法: 手动占比不能全为 0。"));
+  pipeline->plan.push_back(report_outcome());
   ui.click(app, "手动占比", t0 + 5s);
   ui.frame(app, t0 + 6s);
   wait_for_worker(app);
   ui.frame(app, t0 + 6100ms);
   EXPECT_TRUE(ui.shown("计算失败：输入非法: 手动占比不能全为 0。"));
-  EXPECT_FALSE(ui.shown("计算结果"));
-  EXPECT_FALSE(ui.shown("白光光谱"));
+  // The last good report stays on screen (dimmed) under the message.
+  ASSERT_TRUE(app.report.has_value());
+  EXPECT_EQ(app.report->shares, sample_report().shares);
+  EXPECT_TRUE(ui.shown("计算结果"));
+  EXPECT_TRUE(ui.shown("白光光谱"));
   EXPECT_TRUE(ui.item("导出白光 JSON")->disabled);
   // The disabled button does nothing when clicked.
   ui.click(app, "导出白光 JSON", t0 + 7s);
   EXPECT_FALSE(app.status_message.has_value());
+
+  // The next good outcome clears the message and enables the export again.
+  ui.click(app, "手动占比", t0 + 8s);
+  ui.frame(app, t0 + 9s);
+  wait_for_worker(app);
+  ui.frame(app, t0 + 9100ms);
+  EXPECT_FALSE(app.error.has_value());
+  EXPECT_EQ(ui.shown_starting("计算失败"), "");
+  EXPECT_FALSE(ui.item("导出白光 JSON")->disabled);
 }
 
 TEST_F(WindowState, AWorkerThatEndsWithoutSendingIsReportedAndTheAppRecovers) {
@@ -235,30 +258,60 @@ TEST_F(WindowState, AWorkerThatEndsWithoutSendingIsReportedAndTheAppRecovers) {
   ui.frame(app, t0 + 10ms);
   EXPECT_FALSE(app.computing);
   EXPECT_TRUE(ui.shown("计算失败：后台计算线程异常退出。"));
+  EXPECT_FALSE(app.report.has_value());
   EXPECT_TRUE(ui.item("导出白光 JSON")->disabled);
 
   ui.click(app, "手动占比", t0 + 1s);
   ui.frame(app, t0 + 2s);
   wait_for_worker(app);
   ui.frame(app, t0 + 2100ms);
-  EXPECT_TRUE(app.result && app.result->index() == 0);
+  EXPECT_TRUE(app.report.has_value());
+  EXPECT_FALSE(app.error.has_value());
 }
 
-TEST_F(WindowState, TypedValuesAreHeldInTheirFieldsRanges) {
+TEST_F(WindowState, TypedValuesApplyWhenConfirmedAndAreHeldToTheirRangesWithANote) {
   settle_first(report_outcome());
   const Clock::time_point t = t0 + 5s;
+  // Typing alone changes the value but starts nothing; Enter confirms and holds it to the range.
   ui.type_into(app, "blue_peak_nm", "600", t);
+  EXPECT_EQ(app.blue_peak_nm, 600.0);
+  EXPECT_FALSE(app.pending_since.has_value());
+  ui.press_enter(app, t);
   EXPECT_EQ(app.blue_peak_nm, 540.0);
   EXPECT_EQ(app.pending_since, t);
+  EXPECT_TRUE(ui.shown("已限制在 440–540 nm"));
+
+  // Leaving the field confirms too; the note follows the field that was held last.
   ui.type_into(app, "current_ma", "0", t);
+  ui.type_into(app, "green_peak_nm", "525.5", t);
   EXPECT_EQ(app.current_ma, 1.0);
+  EXPECT_TRUE(ui.shown("已限制在 1–500 mA"));
+  EXPECT_FALSE(ui.shown("已限制在 440–540 nm"));
+  ui.press_enter(app, t);
+  EXPECT_EQ(app.green_peak_nm, 525.5);
+  EXPECT_TRUE(ui.shown("已限制在 1–500 mA"));
+
+  // A value inside the range clears its own field's note.
+  ui.type_into(app, "current_ma", "35", t);
+  ui.press_enter(app, t);
+  EXPECT_EQ(app.current_ma, 35.0);
+  EXPECT_EQ(ui.shown_starting("已限制在"), "");
+
   ui.type_into(app, "x", "0.2745", t);
+  ui.press_enter(app, t);
   EXPECT_EQ(app.target_x, 0.2745);  // the field keeps every digit typed
   EXPECT_TRUE(ui.shown("自动寻优（0.27, 0.26 ± 0.005）"));
 
+  ui.type_into(app, "panel_luminance", "9000", t);
+  ui.press_enter(app, t);
+  EXPECT_EQ(app.panel_luminance_cd_m2, max_panel_luminance_cd_m2);
+  EXPECT_EQ(app.studio_input().panel->luminance_cd_m2, max_panel_luminance_cd_m2);
+
   ui.click(app, "手动占比", t);
   ui.type_into(app, "share_B", "12", t);
+  ui.press_enter(app, t);
   ui.type_into(app, "share_G", "-1", t);
+  ui.press_enter(app, t);
   EXPECT_EQ(app.shares, (std::array<double, 3>{10.0, 0.0, 1.0}));
 }
 

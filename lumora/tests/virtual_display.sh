@@ -46,6 +46,8 @@ xdotool getdisplaygeometry >/dev/null 2>&1 || fail "no answer from Xvfb on $DISP
 
 # Mesa's software renderer stands in for a graphics card.
 export LIBGL_ALWAYS_SOFTWARE=1
+# The window keeps its last design in the configuration folder; each test starts from none.
+export XDG_CONFIG_HOME="$workdir/config"
 # No session bus here: GTK keeps its settings in memory instead of warning about dconf.
 export GSETTINGS_BACKEND=memory
 # Under AddressSanitizer, the OpenGL driver (Mesa's JIT) leaves a few allocations at exit that

@@ -2,61 +2,121 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "app/chromaticity_plot.hpp"
+#include "app/design_file.hpp"
 #include "app/params_panel.hpp"
 #include "app/results_panel.hpp"
+#include "app/snapshot.hpp"
 #include "app/spectrum_plot.hpp"
 #include "app/ui.hpp"
+#include "spectrum_text/format.hpp"
 
 namespace lumora::app {
 namespace {
 
-constexpr float side_panel_width = 300.0f;
+// Points; the side panel keeps its width, the central panel takes the rest.
+constexpr float side_panel_width = 310.0f;
+// Opacity of a report shown under the error of a later computation.
+constexpr float stale_alpha = 0.45f;
 
-// The side panel and the central panel are two borderless windows that tile the viewport.
+// The side panel and the central panel are two borderless windows that tile the work area.
 constexpr ImGuiWindowFlags panel_flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
                                          ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
                                          ImGuiWindowFlags_NoSavedSettings |
                                          ImGuiWindowFlags_NoBringToFrontOnFocus;
 
+void menu_bar(LumoraApp& app) {
+  if (!ImGui::BeginMainMenuBar()) return;
+  if (ui::begin_menu("文件")) {
+    if (ui::menu_item("打开设计…", "Ctrl+O")) open_design(app);
+    if (ui::menu_item("保存设计…", "Ctrl+S")) save_design(app);
+    ImGui::Separator();
+    if (ui::menu_item("导出…", "Ctrl+E", app.has_current_report())) app.export_report();
+    if (ui::menu_item("保存窗口为 PNG…")) request_snapshot(app, std::nullopt, "lumora.png");
+    ImGui::EndMenu();
+  }
+  ImGui::EndMainMenuBar();
+}
+
+// Ctrl+O, Ctrl+S and Ctrl+E, unless a text field has the keyboard.
+void shortcuts(LumoraApp& app) {
+  const ImGuiIO& io = ImGui::GetIO();
+  if (!io.KeyCtrl || io.WantTextInput) return;
+  // Dear ImGui 1.86 indexes keys by the backend's codes; GLFW's letter keys are their ASCII.
+  if (ImGui::IsKeyPressed('O', false)) open_design(app);
+  if (ImGui::IsKeyPressed('S', false)) save_design(app);
+  if (ImGui::IsKeyPressed('E', false) && app.has_current_report()) app.export_report();
+}
+
+float scaled(float points) { return points * ImGui::GetFontSize() / 16.0f; }
+
 void side_panel(LumoraApp& app, Clock::time_point now) {
   const ImGuiViewport& viewport = *ImGui::GetMainViewport();
+  const float width = scaled(side_panel_width);
   ImGui::SetNextWindowPos(viewport.WorkPos);
-  ImGui::SetNextWindowSize(ImVec2(side_panel_width, viewport.WorkSize.y));
+  ImGui::SetNextWindowSize(ImVec2(width, viewport.WorkSize.y));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::Begin("params", nullptr, panel_flags);
   params_panel(app, now);
   ImGui::End();
   ImGui::PopStyleVar();
   // Separator line on the panel's inner edge.
-  const float x = viewport.WorkPos.x + side_panel_width - 1.0f;
+  const float x = viewport.WorkPos.x + width - 1.0f;
   ImGui::GetForegroundDrawList()->AddLine(ImVec2(x, viewport.WorkPos.y),
                                           ImVec2(x, viewport.WorkPos.y + viewport.WorkSize.y),
                                           ImGui::GetColorU32(ImGuiCol_Separator));
 }
 
-void central_panel(const LumoraApp& app) {
+// Busy indicator, the time the last computation took, or the wait for the next one.
+void status_row(const LumoraApp& app) {
+  if (app.computing) {
+    ui::spinner();
+    ImGui::SameLine();
+    ui::coloured_label("计算中……", ui::computing_amber);
+  } else if (app.pending_since) {
+    ui::label("停止输入 1 秒后自动重算");
+  } else if (app.last_compute_time) {
+    const double ms = std::chrono::duration<double, std::milli>(*app.last_compute_time).count();
+    // Whole milliseconds, with a tenth below ten so a quick computation never reads "0 ms".
+    ui::small_text("上次计算用时 " + spectrum_text::fixed(ms, ms < 10.0 ? 1 : 0) + " ms");
+  }
+}
+
+void central_panel(LumoraApp& app) {
   const ImGuiViewport& viewport = *ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(ImVec2(viewport.WorkPos.x + side_panel_width, viewport.WorkPos.y));
-  ImGui::SetNextWindowSize(ImVec2(viewport.WorkSize.x - side_panel_width, viewport.WorkSize.y));
+  const float side = scaled(side_panel_width);
+  ImGui::SetNextWindowPos(ImVec2(viewport.WorkPos.x + side, viewport.WorkPos.y));
+  ImGui::SetNextWindowSize(ImVec2(viewport.WorkSize.x - side, viewport.WorkSize.y));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   // The window is the scroll area: vertical scrolling only.
   ImGui::Begin("central", nullptr, panel_flags);
-  if (!app.result) {
-    ui::vertical_space(20.0f);
-    ui::label(app.computing ? "计算中……" : "尚未计算。");
-  } else if (const auto* error = std::get_if<std::string>(&*app.result)) {
-    ui::vertical_space(20.0f);
-    ui::coloured_label("计算失败：" + *error, ui::fail_red);
+  status_row(app);
+  if (app.error) ui::coloured_label("计算失败：" + *app.error, ui::fail_red);
+  if (!app.report) {
+    if (!app.computing && !app.error) ui::label("尚未计算。");
   } else {
-    const auto& report = std::get<spectrum_lumora::StudioReport>(*app.result);
-    spectrum_plot(report, app.show_channel_overlay);
-    ui::vertical_space(8.0f);
-    chromaticity_plot(report);
-    ui::vertical_space(8.0f);
+    const spectrum_lumora::StudioReport& report = *app.report;
+    const bool stale = app.error.has_value();
+    if (stale) ImGui::PushStyleVar(ImGuiStyleVar_Alpha, stale_alpha);
+    // The plots share the upper half; the figures and the judgement fit below them.
+    const float plot_height =
+        std::clamp(ImGui::GetContentRegionAvail().y * 0.5f, scaled(220.0f), scaled(440.0f));
+    if (ImGui::BeginTable("plots", 2, ImGuiTableFlags_SizingStretchSame)) {
+      ImGui::TableNextRow();
+      ImGui::TableSetColumnIndex(0);
+      spectrum_plot(app, report, plot_height);
+      ImGui::TableSetColumnIndex(1);
+      chromaticity_plot(app, report, plot_height);
+      ImGui::EndTable();
+    }
+    ui::vertical_space(4.0f);
     results_panel(report);
+    ui::vertical_space(4.0f);
+    details_panel(report);
+    if (stale) ImGui::PopStyleVar();
   }
   ImGui::End();
   ImGui::PopStyleVar();
@@ -82,6 +142,7 @@ spectrum_lumora::StudioInput LumoraApp::studio_input() const {
   }
   input.overrides = overrides;
   input.target = spectrum_lumora::TargetWhitePoint{target_x, target_y, target_tolerance};
+  input.panel = spectrum_lumora::PanelOptions{panel_luminance_cd_m2, panel_transmission};
   return input;
 }
 
@@ -89,11 +150,17 @@ void LumoraApp::poll() {
   if (!computing || !compute_rx) return;
   auto received = compute_rx->try_recv();
   if (auto* message = std::get_if<ComputeMsg>(&received)) {
-    result = std::move(*message->outcome);
+    last_compute_time = message->elapsed;
+    if (auto* done = std::get_if<spectrum_lumora::StudioReport>(message->outcome.get())) {
+      report = std::move(*done);
+      error.reset();
+    } else {
+      error = std::get<std::string>(*message->outcome);
+    }
     computing = false;
   } else if (std::holds_alternative<Disconnected>(received)) {
     computing = false;
-    result = Outcome(std::in_place_index<1>, "后台计算线程异常退出。");
+    error = "后台计算线程异常退出。";
   }
 }
 
@@ -115,6 +182,8 @@ FrameRequest LumoraApp::frame_request(Clock::time_point now) const {
 FrameRequest LumoraApp::update(Clock::time_point now) {
   poll();
   maybe_start_compute(now);
+  menu_bar(*this);
+  shortcuts(*this);
   side_panel(*this, now);
   central_panel(*this);
   return frame_request(now);

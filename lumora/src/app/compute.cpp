@@ -1,5 +1,6 @@
 #include "app/compute.hpp"
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <system_error>
@@ -22,12 +23,13 @@ void start_worker(ComputeFn compute, spectrum_lumora::StudioInput input,
       // A computation that dies with an exception ends the worker without a message; the
       // sender's destruction then tells the window that the worker is gone.
       std::unique_ptr<Outcome> outcome;
+      const auto started = std::chrono::steady_clock::now();
       try {
         outcome = std::make_unique<Outcome>(compute(input));
       } catch (...) {
         return;
       }
-      sender.send(ComputeMsg{std::move(outcome)});
+      sender.send(ComputeMsg{std::move(outcome), std::chrono::steady_clock::now() - started});
     }).detach();
   } catch (const std::system_error& e) {
     // Without a worker the window could never show a result again.

@@ -2,6 +2,7 @@
 // The background computation of the window: one worker thread per computation, which runs the
 // pipeline on its own copy of the request and hands the outcome back over a fresh channel.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@ using Outcome = std::variant<spectrum_lumora::StudioReport, std::string>;
 // own and moving it through the channel moves one pointer.
 struct ComputeMsg {
   std::unique_ptr<Outcome> outcome;
+  std::chrono::steady_clock::duration elapsed{};  // what the computation took on the worker
 };
 
 // Turns a request into an outcome; runs on the worker thread, so it must not touch UI state.

@@ -69,7 +69,7 @@ nlohmann::json build_export_json(const spectrum_lumora::StudioReport& report) {
 }
 
 void LumoraApp::export_report() {
-  if (!result || result->index() != 0) {
+  if (!has_current_report()) {
     status_message = "当前无有效结果可导出。";
     return;
   }
@@ -80,13 +80,12 @@ void LumoraApp::export_report() {
 }
 
 void LumoraApp::export_report_to(const std::string& path) {
-  if (!result || result->index() != 0) {
+  if (!has_current_report()) {
     status_message = "当前无有效结果可导出。";
     return;
   }
-  const auto& report = std::get<0>(*result);
   const std::string text =
-      spectrum_text::write_json(build_export_json(report), spectrum_text::JsonStyle::Indented);
+      spectrum_text::write_json(build_export_json(*report), spectrum_text::JsonStyle::Indented);
   if (auto written = write_file_atomically(path, text); !written) {
     status_message = "导出失败：" + written.error();
     return;

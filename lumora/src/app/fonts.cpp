@@ -100,14 +100,12 @@ void FontBook::note(std::string_view text) {
 
 void FontBook::build(ImFontAtlas& atlas) {
   atlas.Clear();
-  ImFontConfig base;
-  base.SizePixels = font_size_px;
-  atlas.AddFontDefault(&base);
+  heading_ = nullptr;
 
-  // Consecutive code points collapse into one range.
-  ranges_.clear();
+  // Latin-1 always, then the noted characters; consecutive code points collapse into one range.
+  ranges_.assign({0x20, static_cast<ImWchar>(latin1_last)});
   for (const unsigned c : wanted_) {
-    if (!ranges_.empty() && ranges_.back() + 1u == c) {
+    if (ranges_.back() + 1u == c) {
       ranges_.back() = static_cast<ImWchar>(c);
     } else {
       ranges_.push_back(static_cast<ImWchar>(c));
@@ -116,23 +114,30 @@ void FontBook::build(ImFontAtlas& atlas) {
   }
   ranges_.push_back(0);
 
-  if (!wanted_.empty()) {
-    // The atlas borrows the bytes (FontDataOwnedByAtlas off): the book outlives every rebuild.
-    auto merge = [&](std::string& bytes, int face, const char* name) {
-      if (bytes.empty()) return;
-      ImFontConfig cfg;
-      cfg.MergeMode = true;
-      cfg.FontDataOwnedByAtlas = false;
-      cfg.FontNo = face;
-      cfg.OversampleH = 1;
-      cfg.PixelSnapH = true;
-      ImFormatString(cfg.Name, IM_ARRAYSIZE(cfg.Name), "%s", name);
-      atlas.AddFontFromMemoryTTF(bytes.data(), static_cast<int>(bytes.size()), font_size_px, &cfg,
-                                 ranges_.data());
-    };
-    merge(cjk_bytes_, cjk_face_, "cjk");
-    merge(symbol_bytes_, symbol_face_, "symbols");
-  }
+  // The atlas borrows the bytes (FontDataOwnedByAtlas off): the book outlives every rebuild.
+  auto add = [&](float size_px, const char* name) {
+    ImFontConfig cfg;
+    cfg.FontDataOwnedByAtlas = false;
+    cfg.FontNo = cjk_face_;
+    // Horizontal oversampling keeps Latin glyph spacing even; snapping keeps stems on pixels.
+    cfg.OversampleH = 2;
+    cfg.OversampleV = 1;
+    cfg.PixelSnapH = true;
+    ImFormatString(cfg.Name, IM_ARRAYSIZE(cfg.Name), "%s", name);
+    ImFont* font =
+        atlas.AddFontFromMemoryTTF(cjk_bytes_.data(), static_cast<int>(cjk_bytes_.size()),
+                                   size_px * scale_, &cfg, ranges_.data());
+    if (!symbol_bytes_.empty()) {
+      ImFontConfig merge = cfg;
+      merge.MergeMode = true;
+      merge.FontNo = symbol_face_;
+      atlas.AddFontFromMemoryTTF(symbol_bytes_.data(), static_cast<int>(symbol_bytes_.size()),
+                                 size_px * scale_, &merge, ranges_.data());
+    }
+    return font;
+  };
+  add(font_size_px, "body");
+  heading_ = add(heading_size_px, "heading");
   atlas.Build();
   dirty_ = false;
 }
@@ -145,6 +150,11 @@ void install_cjk_fonts(ImGuiIO& io, FontBook& book) {
 
 void note_text(std::string_view text) {
   if (FontBook* book = installed_book()) book->note(text);
+}
+
+ImFont* heading_font() {
+  const FontBook* book = installed_book();
+  return book != nullptr ? book->heading() : nullptr;
 }
 
 }  // namespace lumora::app

@@ -1,16 +1,18 @@
 #pragma once
-// Chinese text in the window. Dear ImGui's own font covers Latin-1 only, so a CJK font from the
-// system is merged behind it, and a symbol font behind that for the marks the CJK font lacks
-// (✗ in Noto Sans CJK, for one). A CJK font holds tens of thousands of glyphs; only those of the
-// texts actually drawn are rasterised: every text drawn through the widgets of ui.hpp is noted
-// here, and a text with a character not yet in the atlas makes the window rebuild the atlas before
-// it shows the frame.
+// The window's one font family. A proportional CJK font from the system is the primary face for
+// Latin and Chinese alike, so both are drawn at the same size and weight; a symbol font is merged
+// behind it for the marks the CJK font lacks (✗ in Noto Sans CJK, for one). Headings use the same
+// faces at a larger size. A CJK font holds tens of thousands of glyphs; only those of the texts
+// actually drawn are rasterised: every text drawn through the widgets of ui.hpp is noted here,
+// and a text with a character not yet in the atlas makes the window rebuild the atlas before it
+// shows the frame.
 
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+struct ImFont;
 struct ImFontAtlas;
 struct ImGuiIO;
 
@@ -27,14 +29,21 @@ std::vector<FontFile> cjk_font_candidates();
 // Fonts for the symbols that CJK fonts lack.
 std::vector<FontFile> symbol_font_candidates();
 
-// Pixel height of the interface font.
-inline constexpr float font_size_px = 15.0f;
+// Pixel heights of the interface font and of headings at 100 % scale.
+inline constexpr float font_size_px = 16.0f;
+inline constexpr float heading_size_px = 19.0f;
 
 class FontBook {
  public:
   // Reads the first readable file of each candidate list; a book without files leaves the
   // toolkit's default font alone.
   static FontBook load(const std::vector<FontFile>& cjk, const std::vector<FontFile>& symbols);
+
+  // Pixels per point of the monitor (1 at 100 %, 1.5 at 150 %); fonts are rasterised at their
+  // size times this, so they stay crisp.
+  void set_scale(float scale) { scale_ = scale; }
+  float scale() const { return scale_; }
+  ImFont* heading() const { return heading_; }
 
   bool has_cjk() const { return !cjk_bytes_.empty(); }
   const std::string& cjk_path() const { return cjk_path_; }
@@ -43,8 +52,8 @@ class FontBook {
   void note(std::string_view text);
   // True when a noted character is not in the atlas yet.
   bool needs_rebuild() const { return dirty_; }
-  // Rebuilds the atlas: the toolkit's default font first, then "cjk", then the symbol font, each
-  // later one only filling the characters the earlier ones lack.
+  // Rebuilds the atlas: the body font, then the heading font, each the CJK face (Latin-1 and
+  // every noted character) with the symbol font filling what it lacks.
   void build(ImFontAtlas& atlas);
 
  private:
@@ -53,6 +62,8 @@ class FontBook {
   int cjk_face_ = 0;
   std::string symbol_bytes_;
   int symbol_face_ = 0;
+  float scale_ = 1.0f;
+  ImFont* heading_ = nullptr;
   std::set<unsigned> wanted_;           // code points beyond Latin-1 noted so far
   std::vector<unsigned short> ranges_;  // ImWchar pairs for the merged fonts, zero-terminated
   bool dirty_ = false;
@@ -64,5 +75,8 @@ void install_cjk_fonts(ImGuiIO& io, FontBook& book);
 
 // Notes a text in the installed book, if any.
 void note_text(std::string_view text);
+
+// The installed book's heading font; none without a book (the tests' default font).
+ImFont* heading_font();
 
 }  // namespace lumora::app

@@ -17,12 +17,26 @@ bool has_held(const KeyTaps& taps, int key) {
                      [key](const KeyEvent& e) { return e.key == key; });
 }
 
+bool is_modifier(int key) {
+  return key == GLFW_KEY_LEFT_CONTROL || key == GLFW_KEY_RIGHT_CONTROL ||
+         key == GLFW_KEY_LEFT_SHIFT || key == GLFW_KEY_RIGHT_SHIFT || key == GLFW_KEY_LEFT_ALT ||
+         key == GLFW_KEY_RIGHT_ALT || key == GLFW_KEY_LEFT_SUPER || key == GLFW_KEY_RIGHT_SUPER;
+}
+
 }  // namespace
 
 bool admit_key_event(KeyTaps& taps, const KeyEvent& event) {
-  // Later events of a key already held back wait behind it, so their order is kept.
-  const bool hold = has_held(taps, event.key) ||
-                    (event.action == GLFW_RELEASE && contains(taps.pressed_since_frame, event.key));
+  // Later events of a key already held back wait behind it, so their order is kept. A modifier's
+  // release waits as well while another key pressed since the last frame has not been seen, so a
+  // quick Ctrl+S is seen with Ctrl still down, whichever key is let go first.
+  const bool other_unseen =
+      !taps.held.empty() ||
+      std::any_of(taps.pressed_since_frame.begin(), taps.pressed_since_frame.end(),
+                  [&](int key) { return key != event.key; });
+  const bool hold =
+      has_held(taps, event.key) ||
+      (event.action == GLFW_RELEASE && contains(taps.pressed_since_frame, event.key)) ||
+      (event.action == GLFW_RELEASE && is_modifier(event.key) && other_unseen);
   if (hold) {
     taps.held.push_back(event);
     return false;

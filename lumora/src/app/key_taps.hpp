@@ -3,7 +3,7 @@
 // only when woken, so a quick tap whose press and release both arrive before the next frame
 // (a fast typist, a slow frame, a remote session, a test driver) would never be seen: Enter
 // would not confirm a typed value. The keeper holds back such a release until a frame has seen
-// the key down.
+// the key down, and a modifier's release behind it, so a quick shortcut keeps its modifier.
 
 #include <vector>
 

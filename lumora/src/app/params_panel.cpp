@@ -5,6 +5,7 @@
 #include "app/file_dialog.hpp"
 #include "app/ui.hpp"
 #include "platform/text_file.hpp"
+#include "spectrum_display/gamut_coverage.hpp"
 #include "spectrum_grid/model_limits.hpp"
 #include "spectrum_lumora/assets.hpp"
 #include "spectrum_text/format.hpp"
@@ -61,52 +62,42 @@ void restore_builtin_assets(LumoraApp& app, Clock::time_point now) {
   app.pending_since = now;
 }
 
-void params_panel(LumoraApp& app, Clock::time_point now) {
-  bool changed = false;
+namespace {
 
-  ui::heading("输入参数");
-  ui::vertical_space(6.0f);
-  using namespace spectrum_grid;
-  changed |= ui::drag_row("蓝光峰值", "##blue_peak_nm", app.blue_peak_nm, 0.1, min_peak_nm,
-                          max_peak_nm, "%.1f nm");
-  changed |= ui::drag_row("绿光峰值", "##green_peak_nm", app.green_peak_nm, 0.1, min_peak_nm,
-                          max_peak_nm, "%.1f nm");
-  changed |= ui::drag_row("驱动电流", "##current_ma", app.current_ma, 0.5, min_current_ma,
-                          max_current_ma, "%.1f mA");
-  ui::small_text("（<20 mA 时结果含外推警告；B、G 都随电流重算）");
-  ImGui::Separator();
-
-  ui::heading("占比模式");
-  if (ui::radio_button(auto_mode_label(app.target_x, app.target_y) + "###auto", !app.manual_mode)) {
-    changed |= select_mode(app, false);
-  }
-  if (ui::radio_button("手动占比", app.manual_mode)) changed |= select_mode(app, true);
-  ImGui::Indent();
-  if (!app.manual_mode) {
-    ImGui::PushID("target");
-    ui::small_text("目标白点可键入调整");
-    changed |= ui::drag_row("目标 x", "##x", app.target_x, 0.001, 0.05, 0.85, "%.3f");
-    changed |= ui::drag_row("目标 y", "##y", app.target_y, 0.001, 0.05, 0.85, "%.3f");
-    if (ui::small_button("恢复 (0.27, 0.26)")) changed |= reset_target(app);
-    ImGui::PopID();
-  } else {
-    ImGui::PushID("manual");
-    static constexpr std::array<const char*, 3> letters{"B", "G", "R"};
-    for (std::size_t i = 0; i < letters.size(); ++i) {
-      const std::string id = std::string("##share_") + letters[i];
-      changed |= ui::drag_row(std::string(letters[i]) + " 权重", id.c_str(), app.shares[i], 0.01,
-                              0.0, 10.0, "%.2f");
+// A number row whose held value leaves a note under the field until the field is next confirmed.
+bool number_field(LumoraApp& app, std::string_view label, const char* id, double& value,
+                  double step, double min, double max, const char* format, const char* unit) {
+  const ui::NumberEdit edit = ui::number_row(label, id, value, step, min, max, format);
+  const std::string field = std::string(id).substr(2);
+  if (edit.confirmed) {
+    if (edit.held) {
+      app.range_note = RangeNote{field, range_note_text(min, max, unit)};
+    } else if (app.range_note && app.range_note->field == field) {
+      app.range_note.reset();
     }
-    if (ui::small_button("恢复 1 : 1 : 1")) changed |= reset_shares(app);
-    ImGui::PopID();
   }
-  ImGui::Unindent();
-  ImGui::Separator();
+  if (app.range_note && app.range_note->field == field) {
+    ui::coloured_label(app.range_note->text, ui::warning_amber);
+  }
+  return edit.confirmed;
+}
 
-  ui::heading("资产替换");
+void reference_switches(LumoraApp& app) {
+  ui::label("参考色域");
+  const auto& references = spectrum_display::reference_gamuts;
+  for (std::size_t i = 0; i < references.size(); ++i) {
+    if (i % 2 == 1) ImGui::SameLine(ImGui::GetContentRegionAvail().x * 0.5f);
+    bool shown = app.chromaticity.references[i];
+    if (ui::checkbox(references[i].name, shown)) app.chromaticity.references[i] = shown;
+  }
+}
+
+void asset_section(LumoraApp& app, Clock::time_point now) {
+  if (!ui::collapsing_header("资产替换", false)) return;
   ui::small_text("四键 JSON：{name, description, wavelengths, intensities}");
   for (std::size_t row = 0; row < asset_rows.size(); ++row) {
     ImGui::PushID(static_cast<int>(row));
+    ImGui::AlignTextToFramePadding();
     ui::label(asset_row_label(app, row));
     ImGui::SameLine();
     if (ui::small_button("导入")) {
@@ -119,25 +110,69 @@ void params_panel(LumoraApp& app, Clock::time_point now) {
     ImGui::PopID();
   }
   if (ui::button("全部恢复内置")) restore_builtin_assets(app, now);
+}
+
+}  // namespace
+
+std::string range_note_text(double min, double max, std::string_view unit) {
+  return "已限制在 " + spectrum_text::shortest(min) + "–" + spectrum_text::shortest(max) +
+         std::string(unit);
+}
+
+void params_panel(LumoraApp& app, Clock::time_point now) {
+  bool changed = false;
+
+  ui::heading("输入参数");
+  using namespace spectrum_grid;
+  changed |= number_field(app, "蓝光峰值", "##blue_peak_nm", app.blue_peak_nm, 0.5, min_peak_nm,
+                          max_peak_nm, "%.1f nm", " nm");
+  changed |= number_field(app, "绿光峰值", "##green_peak_nm", app.green_peak_nm, 0.5, min_peak_nm,
+                          max_peak_nm, "%.1f nm", " nm");
+  changed |= number_field(app, "驱动电流", "##current_ma", app.current_ma, 1.0, min_current_ma,
+                          max_current_ma, "%.1f mA", " mA");
+  changed |=
+      number_field(app, "显示亮度", "##panel_luminance", app.panel_luminance_cd_m2, 10.0,
+                   min_panel_luminance_cd_m2, max_panel_luminance_cd_m2, "%.0f cd/m²", " cd/m²");
+  ui::small_text("低于 20 mA 时结果含外推警告；显示亮度用于蓝光辐亮度 L_B。");
   ImGui::Separator();
-  ui::vertical_space(4.0f);
 
-  ui::checkbox("光谱图叠加 B/G/R 通道", app.show_channel_overlay);
-  ui::vertical_space(4.0f);
+  ui::heading("占比模式");
+  if (ui::radio_button(auto_mode_label(app.target_x, app.target_y) + "###auto", !app.manual_mode)) {
+    changed |= select_mode(app, false);
+  }
+  if (ui::radio_button("手动占比", app.manual_mode)) changed |= select_mode(app, true);
+  if (!app.manual_mode) {
+    ImGui::PushID("target");
+    changed |= number_field(app, "目标 x", "##x", app.target_x, 0.001, 0.05, 0.85, "%.4f", "");
+    changed |= number_field(app, "目标 y", "##y", app.target_y, 0.001, 0.05, 0.85, "%.4f", "");
+    if (ui::small_button("恢复 (0.27, 0.26)")) changed |= reset_target(app);
+    ImGui::PopID();
+  } else {
+    ImGui::PushID("manual");
+    static constexpr std::array<const char*, 3> letters{"B", "G", "R"};
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+      const std::string id = std::string("##share_") + letters[i];
+      changed |= number_field(app, std::string(letters[i]) + " 权重", id.c_str(), app.shares[i],
+                              0.05, 0.0, 10.0, "%.2f", "");
+    }
+    if (ui::small_button("恢复 1 : 1 : 1")) changed |= reset_shares(app);
+    ImGui::PopID();
+  }
+  ImGui::Separator();
 
-  const bool has_report = app.result && app.result->index() == 0;
-  ImGui::BeginDisabled(!has_report);
+  ui::heading("色度图");
+  reference_switches(app);
+  ImGui::Separator();
+
+  asset_section(app, now);
+
+  ui::vertical_space(4.0f);
+  ImGui::BeginDisabled(!app.has_current_report());
   if (ui::button("导出白光 JSON")) app.export_report();
   ImGui::EndDisabled();
 
   if (changed) app.pending_since = now;
 
-  ui::vertical_space(6.0f);
-  if (app.computing) {
-    ui::coloured_label("计算中……", ui::computing_amber);
-  } else if (app.pending_since) {
-    ui::label("停止输入 1 秒后自动重算");
-  }
   if (app.status_message) {
     ui::vertical_space(4.0f);
     ui::small_text(*app.status_message);

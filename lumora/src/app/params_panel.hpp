@@ -1,10 +1,12 @@
 #pragma once
-// The left side panel: operating point of the two InGaN channels, ratio mode with its target or
-// manual shares, replacement spectra, plot overlay switch, export and computation status.
+// The left side panel: operating point of the two InGaN channels and the display luminance,
+// ratio mode with its target or manual shares, the reference gamuts of the chromaticity diagram,
+// replacement spectra, export and the status line.
 
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app.hpp"
@@ -39,6 +41,9 @@ void import_asset_file(LumoraApp& app, std::size_t row, const std::string& path,
                        Clock::time_point now);
 // Puts all four built-in spectra back.
 void restore_builtin_assets(LumoraApp& app, Clock::time_point now);
+
+// The note beside a field whose typed value was held to [min, max].
+std::string range_note_text(double min, double max, std::string_view unit);
 
 // Draws the panel for a frame that started at `now`.
 void params_panel(LumoraApp& app, Clock::time_point now);

@@ -2,68 +2,53 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <numeric>
+
+#include "spectrum_display/gamut_coverage.hpp"
 #include "spectrum_text/format.hpp"
 
 namespace lumora::app {
 namespace {
 
+using spectrum_display::ChromaticitySpace;
+using spectrum_display::PrimarySet;
 using spectrum_text::fixed;
 
 std::string coverage_text(const spectrum_colorimeter::CoveragePair& pair) {
-  return fixed(pair.ntsc.coverage_percent, 1) + "% / " + fixed(pair.bt2020.coverage_percent, 1) +
-         "%";
+  return fixed(pair.ntsc.coverage_percent, 1) + " % / " + fixed(pair.bt2020.coverage_percent, 1) +
+         " %";
 }
 
-}  // namespace
+std::string xy_text(double x, double y) { return "(" + fixed(x, 4) + ", " + fixed(y, 4) + ")"; }
 
-ResultsText results_text(const spectrum_lumora::StudioReport& report) {
-  ResultsText out;
-  auto row = [&](std::string label, std::string value, std::optional<ui::Rgb> colour = {}) {
-    out.rows.push_back({std::move(label), {std::move(value), colour}});
-  };
-  row("占比模式", report.mode);
-  row("份额 a:B : b:G : c:R", fixed(report.shares[0], 4) + " : " + fixed(report.shares[1], 4) +
-                                  " : " + fixed(report.shares[2], 4));
-  row("白光 xy（不过 CF）",
-      "(" + fixed(report.white_xy[0], 4) + ", " + fixed(report.white_xy[1], 4) + ")");
-  const std::string target_label =
-      "目标 (" + fixed(report.target.x, 3) + "±0.005, " + fixed(report.target.y, 3) + "±0.005)";
-  if (report.target_hit) {
-    row(target_label, "✓ 命中", ui::pass_green);
-  } else {
-    row(target_label, "✗ 未命中", ui::fail_red);
-  }
-  const auto& channels = report.channels;
-  row("四点触发（R 通道蓝峰比）", fixed(channels.r_blue_peak_ratio, 3) + "（阈值 0.1）→ " +
-                                      (channels.quad_triggered ? "触发" : "未触发"));
-  if (channels.coverage_three && channels.coverage_four) {
-    row("三点色域 NTSC / BT.2020", coverage_text(*channels.coverage_three));
-    row("四点色域 NTSC / BT.2020", coverage_text(*channels.coverage_four));
-    if (const auto& quad = channels.quad_effect) {
-      row("色域扩展（B2 出三角形）",
-          "面积 " + fixed(quad->tri_area, 6) + " → " + fixed(quad->quad_area, 6) + "（" +
-              spectrum_text::fixed_signed((quad->quad_area / quad->tri_area - 1.0) * 100.0, 1) +
-              "%）");
-    }
-  }
-
-  for (const auto* channel : {&report.blue, &report.green}) {
-    for (const std::string& w : channel->warnings) {
-      out.warnings.push_back({"生成警告：" + w, ui::warning_amber});
-    }
-  }
-  for (const auto& item : report.check.checks) {
-    out.checks.push_back(
-        {std::string(item.passed ? "✓" : "✗") + " " + item.title + "：" + item.summary,
-         item.passed ? ui::pass_green : ui::fail_red});
-  }
-  out.overall = "整体：" + std::to_string(report.check.passed_count) + "/" +
-                std::to_string(report.check.total) +
-                " 项通过（RG0 为相对光谱简化评估，假设与局限见判定报告 notes）";
-  return out;
+std::string cct_text(
+    const std::expected<spectrum_display::CctDuv, spectrum_display::DisplayError>& cct) {
+  if (!cct) return "超出 1000–100000 K";
+  return fixed(cct->cct_k, 0) + " K（Duv " + spectrum_text::fixed_signed(cct->duv, 4) + "）";
 }
 
-namespace {
+std::string kb_text(double kb_w_per_lm) {
+  return spectrum_text::scientific(kb_w_per_lm, 2) + " W/lm";
+}
+
+std::string percent(double value) { return fixed(value, 1) + " %"; }
+
+// The panel primaries' overlap with the references most quoted for displays, in xy.
+std::string panel_coverage_summary(const spectrum_display::PanelAnalysis& panel) {
+  using spectrum_display::ReferenceId;
+  std::string text;
+  for (const auto& row : panel.coverage) {
+    if (row.primaries != PrimarySet::panel || row.space != ChromaticitySpace::xy) continue;
+    if (row.reference != ReferenceId::srgb && row.reference != ReferenceId::dci_p3 &&
+        row.reference != ReferenceId::bt2020) {
+      continue;
+    }
+    if (!text.empty()) text += " · ";
+    text += short_reference_name(row.reference) + " " + percent(row.coverage.overlap_percent);
+  }
+  return text;
+}
 
 void draw_text(const ColouredText& text) {
   if (text.colour) {
@@ -75,22 +60,18 @@ void draw_text(const ColouredText& text) {
 
 void draw_cell(const ColouredText& text) {
   if (text.colour) {
-    ui::coloured_cell_label(text.text, *text.colour);
+    ui::coloured_label(text.text, *text.colour);
   } else {
-    ui::cell_label(text.text);
+    ui::label(text.text);
   }
 }
 
-}  // namespace
-
-void results_panel(const spectrum_lumora::StudioReport& report) {
-  const ResultsText text = results_text(report);
-  ui::strong_label("计算结果");
-  // Cell padding of half the spacing on each side: 16 points between columns, 4 between rows.
+void rows_table(const char* id, const std::vector<ResultRow>& rows) {
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(8.0f, 2.0f));
-  if (ImGui::BeginTable("results_grid", 2,
-                        ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoPadOuterX)) {
-    for (const ResultRow& row : text.rows) {
+  if (ImGui::BeginTable(id, 2, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoPadOuterX)) {
+    ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed);
+    ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthStretch);
+    for (const ResultRow& row : rows) {
       ImGui::TableNextRow();
       ImGui::TableSetColumnIndex(0);
       ui::cell_label(row.label);
@@ -100,11 +81,238 @@ void results_panel(const spectrum_lumora::StudioReport& report) {
     ImGui::EndTable();
   }
   ImGui::PopStyleVar();
-  for (const ColouredText& warning : text.warnings) draw_text(warning);
-  ui::vertical_space(8.0f);
-  ui::strong_label("TUV 莱茵四项判定");
-  for (const ColouredText& check : text.checks) draw_text(check);
-  ui::small_text(text.overall);
+}
+
+void coverage_table(const char* id, const std::vector<CoverageLine>& lines, bool area) {
+  static constexpr std::array<const char*, 5> headers{"参考色域", "通道 xy", "通道 u′v′", "面板 xy",
+                                                      "面板 u′v′"};
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(8.0f, 2.0f));
+  if (ImGui::BeginTable(id, 5,
+                        ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg |
+                            ImGuiTableFlags_BordersInnerH | ImGuiTableFlags_NoPadOuterX)) {
+    ImGui::TableNextRow(ImGuiTableRowFlags_Headers);
+    for (std::size_t c = 0; c < headers.size(); ++c) {
+      ImGui::TableSetColumnIndex(static_cast<int>(c));
+      ui::cell_label(headers[c]);
+    }
+    for (const CoverageLine& line : lines) {
+      ImGui::TableNextRow();
+      ImGui::TableSetColumnIndex(0);
+      ui::cell_label(line.reference);
+      const auto& values = area ? line.area_ratio : line.overlap;
+      for (std::size_t c = 0; c < values.size(); ++c) {
+        ImGui::TableSetColumnIndex(static_cast<int>(c + 1));
+        // Right-aligned, so the decimal points line up.
+        const float width = ImGui::CalcTextSize(values[c].c_str()).x;
+        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x - width);
+        ui::cell_label(values[c]);
+      }
+    }
+    ImGui::EndTable();
+  }
+  ImGui::PopStyleVar();
+}
+
+}  // namespace
+
+std::string short_reference_name(spectrum_display::ReferenceId id) {
+  using spectrum_display::ReferenceId;
+  switch (id) {
+    case ReferenceId::srgb:
+      return "sRGB";
+    case ReferenceId::dci_p3:
+      return "DCI-P3";
+    case ReferenceId::adobe_rgb:
+      return "Adobe RGB";
+    case ReferenceId::ntsc:
+      return "NTSC";
+    case ReferenceId::bt2020:
+      return "BT.2020";
+  }
+  return "";
+}
+
+std::string risk_group_text(spectrum_display::RiskGroup group) {
+  switch (group) {
+    case spectrum_display::RiskGroup::exempt:
+      return "RG0（豁免）";
+    case spectrum_display::RiskGroup::rg1:
+      return "RG1（低危）";
+    case spectrum_display::RiskGroup::rg2:
+      return "RG2（中危）";
+    case spectrum_display::RiskGroup::rg3:
+      return "RG3（高危）";
+  }
+  return "";
+}
+
+std::vector<ColouredText> grouped_warnings(const spectrum_lumora::StudioReport& report) {
+  // Each distinct text with the channels that raised it, in first-seen order.
+  std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+  auto add = [&](std::string text, const char* channel) {
+    if (text.starts_with("[")) {
+      if (const auto close = text.find("] "); close != std::string::npos) text.erase(0, close + 2);
+    }
+    auto found = std::find_if(groups.begin(), groups.end(),
+                              [&](const auto& group) { return group.first == text; });
+    if (found == groups.end()) {
+      groups.push_back({std::move(text), {}});
+      found = std::prev(groups.end());
+    }
+    if (channel != nullptr &&
+        std::find(found->second.begin(), found->second.end(), channel) == found->second.end()) {
+      found->second.push_back(channel);
+    }
+  };
+  for (const std::string& w : report.blue.warnings) add(w, "蓝");
+  for (const std::string& w : report.green.warnings) add(w, "绿");
+  for (const std::string& w : report.channels.warnings) add(w, nullptr);
+
+  std::vector<ColouredText> out;
+  for (const auto& [text, channels] : groups) {
+    std::string who;
+    for (const std::string& c : channels) who += (who.empty() ? "" : "、") + c;
+    const std::string prefix = who.empty() ? "滤光片：" : who + "通道：";
+    out.push_back({"⚠ " + prefix + text, ui::warning_amber});
+  }
+  return out;
+}
+
+ResultsText results_text(const spectrum_lumora::StudioReport& report) {
+  ResultsText out;
+  auto key = [&](std::string label, std::string value, std::optional<ui::Rgb> colour = {}) {
+    out.key_rows.push_back({std::move(label), {std::move(value), colour}});
+  };
+  auto detail = [&](std::string label, std::string value) {
+    out.detail_rows.push_back({std::move(label), {std::move(value), std::nullopt}});
+  };
+
+  key("占比模式", report.mode);
+  const double total = std::accumulate(report.shares.begin(), report.shares.end(), 0.0);
+  auto share = [&](std::size_t i) { return percent(report.shares[i] / total * 100.0); };
+  key("份额 B : G : R", share(0) + " : " + share(1) + " : " + share(2));
+  key("白光 xy（不过 CF）", xy_text(report.white_xy[0], report.white_xy[1]));
+  const std::string tolerance = "±" + spectrum_text::shortest(report.target.tolerance);
+  const std::string target_label =
+      "目标 (" + fixed(report.target.x, 3) + ", " + fixed(report.target.y, 3) + ") " + tolerance;
+  if (report.target_hit) {
+    key(target_label, "✓ 命中", ui::pass_green);
+  } else {
+    key(target_label, "✗ 未命中", ui::fail_red);
+  }
+  if (const auto& panel = report.panel) {
+    key("背光 CCT", cct_text(panel->backlight.cct));
+    key("面板色域（xy 重叠）", panel_coverage_summary(*panel));
+    key("K_B 蓝光危害", kb_text(panel->backlight.kb_w_per_lm) + " · " +
+                            risk_group_text(panel->blue_light.risk_group));
+  } else {
+    key("K_B 蓝光危害", kb_text(report.check.metrics.kb_blue_hazard));
+  }
+
+  const auto& channels = report.channels;
+  detail("四点触发（R 通道蓝峰比）", fixed(channels.r_blue_peak_ratio, 3) + "（阈值 0.1）→ " +
+                                         (channels.quad_triggered ? "触发" : "未触发"));
+  if (channels.coverage_three && channels.coverage_four) {
+    detail("三点色域 NTSC / BT.2020", coverage_text(*channels.coverage_three));
+    detail("四点色域 NTSC / BT.2020", coverage_text(*channels.coverage_four));
+    if (const auto& quad = channels.quad_effect) {
+      detail("色域扩展（B2 出三角形）",
+             "面积 " + fixed(quad->tri_area, 6) + " → " + fixed(quad->quad_area, 6) + "（" +
+                 spectrum_text::fixed_signed((quad->quad_area / quad->tri_area - 1.0) * 100.0, 1) +
+                 " %）");
+    }
+  }
+
+  out.warnings = grouped_warnings(report);
+  for (const auto& item : report.check.checks) {
+    out.checks.push_back(
+        {std::string(item.passed ? "✓" : "✗") + " " + item.title + "：" + item.summary,
+         item.passed ? ui::pass_green : ui::fail_red});
+  }
+  out.overall = "整体：" + std::to_string(report.check.passed_count) + "/" +
+                std::to_string(report.check.total) +
+                " 项通过（RG0 为相对光谱简化评估，假设与局限见判定报告 notes）";
+  return out;
+}
+
+std::optional<PanelText> panel_text(const spectrum_lumora::StudioReport& report) {
+  if (!report.panel) return std::nullopt;
+  const spectrum_display::PanelAnalysis& panel = *report.panel;
+  PanelText out;
+  auto row = [&](std::string label, std::string value, std::optional<ui::Rgb> colour = {}) {
+    out.rows.push_back({std::move(label), {std::move(value), colour}});
+  };
+  row("背光 CCT / Duv", cct_text(panel.backlight.cct));
+  row("背光光视效能 LER", fixed(panel.backlight.ler_lm_per_w, 1) + " lm/W");
+  row("K_B", kb_text(panel.backlight.kb_w_per_lm));
+  const auto& blue = panel.blue_light;
+  std::string lb = fixed(blue.radiance_w_m2_sr, 3) + " W·m⁻²·sr⁻¹（" +
+                   fixed(blue.luminance_cd_m2, 0) + " cd/m²）→ " + risk_group_text(blue.risk_group);
+  if (blue.max_viewing_s) lb += "，允许注视 " + fixed(*blue.max_viewing_s, 0) + " s";
+  row("蓝光辐亮度 L_B", lb,
+      blue.risk_group == spectrum_display::RiskGroup::exempt ? std::nullopt
+                                                             : std::optional(ui::fail_red));
+  row("面板白点 xy", xy_text(panel.white.xy.x, panel.white.xy.y));
+  row("面板白点 CCT", cct_text(panel.white.cct));
+  auto primary = [&](const char* label, const spectrum_display::PanelPrimary& p) {
+    row(label, p.xy ? xy_text(p.xy->x, p.xy->y) + " · Y " + percent(p.relative_luminance * 100.0)
+                    : "无透过");
+  };
+  primary("面板 R", panel.r);
+  primary("面板 G", panel.g);
+  primary("面板 B", panel.b);
+  row("CF 效率", percent(panel.cf_efficiency * 100.0));
+
+  for (const auto& reference : spectrum_display::reference_gamuts) {
+    CoverageLine line{
+        short_reference_name(reference.id), {"—", "—", "—", "—"}, {"—", "—", "—", "—"}};
+    for (const auto& c : panel.coverage) {
+      if (c.reference != reference.id) continue;
+      const std::size_t column =
+          (c.primaries == PrimarySet::panel ? 2 : 0) + (c.space == ChromaticitySpace::uv ? 1 : 0);
+      line.overlap[column] = percent(c.coverage.overlap_percent);
+      line.area_ratio[column] = percent(c.coverage.area_ratio_percent);
+    }
+    out.coverage.push_back(std::move(line));
+  }
+  return out;
+}
+
+void results_panel(const spectrum_lumora::StudioReport& report) {
+  const ResultsText text = results_text(report);
+  if (ImGui::BeginTable("figures_and_checks", 2,
+                        ImGuiTableFlags_SizingStretchProp | ImGuiTableFlags_BordersInnerV)) {
+    ImGui::TableSetupColumn("figures", ImGuiTableColumnFlags_WidthStretch, 1.15f);
+    ImGui::TableSetupColumn("checks", ImGuiTableColumnFlags_WidthStretch, 1.0f);
+    ImGui::TableNextRow();
+    ImGui::TableSetColumnIndex(0);
+    ui::heading("计算结果");
+    rows_table("key_figures", text.key_rows);
+    ImGui::TableSetColumnIndex(1);
+    ui::heading("TUV 莱茵四项判定");
+    for (const ColouredText& check : text.checks) draw_text(check);
+    ui::small_text(text.overall);
+    for (const ColouredText& warning : text.warnings) draw_text(warning);
+    ImGui::EndTable();
+  }
+}
+
+void details_panel(const spectrum_lumora::StudioReport& report) {
+  if (const auto panel = panel_text(report)) {
+    if (ui::collapsing_header("面板分析", true)) {
+      rows_table("panel_rows", panel->rows);
+      ui::vertical_space(4.0f);
+      ui::label("色域覆盖（重叠 %）");
+      coverage_table("coverage_overlap", panel->coverage, false);
+      if (ImGui::TreeNode("面积比 %")) {
+        coverage_table("coverage_area", panel->coverage, true);
+        ImGui::TreePop();
+      }
+    }
+  }
+  if (ui::collapsing_header("通道与色域细节", false)) {
+    rows_table("detail_rows", results_text(report).detail_rows);
+  }
 }
 
 }  // namespace lumora::app

@@ -1,7 +1,9 @@
 #pragma once
-// The key figures of a computation, the warnings of the channel generation and the four-item
-// eye-comfort judgement, formatted from the report at every frame.
+// The figures of a computation under the plots: the key figures and the four-item eye-comfort
+// judgement side by side, the generation warnings grouped, and in fold-outs the panel analysis
+// with its coverage table and the channel details. Formatted from the report at every frame.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,15 +27,46 @@ struct ResultRow {
 };
 
 struct ResultsText {
-  std::vector<ResultRow> rows;         // the two-column grid
-  std::vector<ColouredText> warnings;  // generation warnings, blue then green
+  std::vector<ResultRow> key_rows;     // always in view
+  std::vector<ResultRow> detail_rows;  // the channel report's figures, folded
+  std::vector<ColouredText> warnings;  // each text once, with the channels that raised it
   std::vector<ColouredText> checks;    // one line per judgement item
-  std::string overall;                 // the closing small text
+  std::string overall;                 // the closing line
 };
 
 ResultsText results_text(const spectrum_lumora::StudioReport& report);
 
-// Draws the block into the central scroll area.
+// The channels' and the filters' warnings, each text once: "蓝、绿通道：…" when both
+// channels raised the same one. A channel warning's "[Code] " prefix is left out.
+std::vector<ColouredText> grouped_warnings(const spectrum_lumora::StudioReport& report);
+
+// One reference gamut's row of the coverage table: overlap and area ratio, each for the channel
+// primaries in xy and u′v′, then the panel primaries in xy and u′v′ ("—" when not computed).
+struct CoverageLine {
+  std::string reference;
+  std::array<std::string, 4> overlap;
+  std::array<std::string, 4> area_ratio;
+  bool operator==(const CoverageLine&) const = default;
+};
+
+struct PanelText {
+  std::vector<ResultRow> rows;
+  std::vector<CoverageLine> coverage;
+};
+
+// The panel block; none when the report holds no panel analysis.
+std::optional<PanelText> panel_text(const spectrum_lumora::StudioReport& report);
+
+// The reference's name as tables and summaries show it: "sRGB", "DCI-P3", "Adobe RGB", "NTSC",
+// "BT.2020" (the check boxes and the legend use the full names).
+std::string short_reference_name(spectrum_display::ReferenceId id);
+
+// "RG0（豁免）", "RG1（低危）", "RG2（中危）", "RG3（高危）".
+std::string risk_group_text(spectrum_display::RiskGroup group);
+
+// Key figures beside the judgement.
 void results_panel(const spectrum_lumora::StudioReport& report);
+// The panel analysis and the channel details, each under a collapsing header.
+void details_panel(const spectrum_lumora::StudioReport& report);
 
 }  // namespace lumora::app

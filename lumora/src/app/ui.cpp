@@ -2,6 +2,8 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "app/fonts.hpp"
@@ -65,29 +67,44 @@ void coloured_cell_label(std::string_view text, Rgb rgb) {
   ImGui::PopStyleColor();
 }
 
-void strong_label(std::string_view text) {
-  note_text(text);
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  ImGui::TextUnformatted(begin(text), end(text));
-  log_item(text);
-  ImGui::GetWindowDrawList()->AddText(ImVec2(at.x + 1.0f, at.y), ImGui::GetColorU32(ImGuiCol_Text),
-                                      begin(text), end(text));
-}
-
 void heading(std::string_view text) {
+  note_text(text);
+  ImFont* font = heading_font();
+  if (font != nullptr) ImGui::PushFont(font);
   ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 255));
-  strong_label(text);
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(begin(text), end(text));
   ImGui::PopStyleColor();
+  if (font != nullptr) ImGui::PopFont();
+  log_item(text);
 }
 
 void small_text(std::string_view text) {
   note_text(text);
-  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+  ImGui::PushStyleColor(ImGuiCol_Text, colour(secondary_grey));
   ImGui::PushTextWrapPos(0.0f);
   ImGui::TextUnformatted(begin(text), end(text));
   log_item(text);
   ImGui::PopTextWrapPos();
   ImGui::PopStyleColor();
+}
+
+void tooltip(std::string_view text) {
+  note_text(text);
+  ImGui::BeginTooltip();
+  ImGui::TextUnformatted(begin(text), end(text));
+  ImGui::EndTooltip();
+}
+
+void spinner() {
+  const float size = ImGui::GetTextLineHeight();
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(size, size));
+  const ImVec2 centre(at.x + size * 0.5f, at.y + size * 0.5f);
+  const float start = static_cast<float>(ImGui::GetTime()) * 6.0f;
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  draw.PathArcTo(centre, size * 0.35f, start, start + 4.2f, 16);
+  draw.PathStroke(colour(computing_amber), ImDrawFlags_None, 2.5f);
 }
 
 void vertical_space(float points) { ImGui::Dummy(ImVec2(0.0f, points)); }
@@ -116,16 +133,43 @@ bool checkbox(std::string_view text, bool& value) {
   return clicked;
 }
 
-bool drag_row(std::string_view row_label, const char* id, double& value, double speed, double min,
-              double max, const char* format) {
+bool begin_menu(std::string_view text) {
+  const bool open = ImGui::BeginMenu(terminated(text).c_str());
+  log_item(text);
+  return open;
+}
+
+bool menu_item(std::string_view text, const char* shortcut, bool enabled) {
+  const bool clicked = ImGui::MenuItem(terminated(text).c_str(), shortcut, false, enabled);
+  log_item(text);
+  return clicked;
+}
+
+bool collapsing_header(std::string_view text, bool open_by_default) {
+  const bool open = ImGui::CollapsingHeader(terminated(text).c_str(),
+                                            open_by_default ? ImGuiTreeNodeFlags_DefaultOpen : 0);
+  log_item(text);
+  return open;
+}
+
+NumberEdit number_row(std::string_view row_label, const char* id, double& value, double step,
+                      double min, double max, const char* format) {
+  ImGui::AlignTextToFramePadding();
   label(row_label);
-  ImGui::SameLine();
+  ImGui::SameLine(ImGui::GetFontSize() * 5.5f);
   ImGui::SetNextItemWidth(-1.0f);
-  const bool changed =
-      ImGui::DragScalar(id, ImGuiDataType_Double, &value, static_cast<float>(speed), &min, &max,
-                        format, ImGuiSliderFlags_AlwaysClamp);
+  ImGui::InputDouble(id, &value, step, step * 10.0, format);
+  // The field and its buttons form one group: it is deactivated after an edit when Enter or a
+  // click elsewhere ends the typing, or when a step button is released.
+  NumberEdit edit;
+  edit.confirmed = ImGui::IsItemDeactivatedAfterEdit();
   log_item(id);
-  return changed;
+  if (edit.confirmed) {
+    const double held = std::isnan(value) ? min : std::clamp(value, min, max);
+    edit.held = held != value;
+    value = held;
+  }
+  return edit;
 }
 
 }  // namespace lumora::app::ui

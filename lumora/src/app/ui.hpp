@@ -23,6 +23,9 @@ inline constexpr Rgb pass_green{20, 120, 40};
 inline constexpr Rgb fail_red{160, 30, 30};
 inline constexpr Rgb warning_amber{150, 100, 0};
 inline constexpr Rgb computing_amber{180, 120, 0};
+inline constexpr Rgb quad_purple{120, 60, 190};
+// Secondary text: notes and units, dark enough to read at the interface size.
+inline constexpr Rgb secondary_grey{75, 75, 75};
 
 // Where each text and widget of the last frames was drawn, keyed by its text, and whether it was
 // disabled. Off unless a log is set; the tests use it to find what to click and what is shown.
@@ -42,12 +45,14 @@ void coloured_label(std::string_view text, Rgb rgb);
 // Text on one line, for table cells (whose width follows their content).
 void cell_label(std::string_view text);
 void coloured_cell_label(std::string_view text, Rgb rgb);
-// Emphasised text: drawn twice, one pixel apart, as the single interface font has no bold face.
-void strong_label(std::string_view text);
-// A section title.
+// A section title, in the larger heading font.
 void heading(std::string_view text);
-// Secondary text, in the style's dimmed text colour.
+// Secondary text, wrapped, in a dark grey.
 void small_text(std::string_view text);
+// A tooltip by the pointer.
+void tooltip(std::string_view text);
+// A turning arc one text line high, for work in progress (drawn while frames follow each other).
+void spinner();
 void vertical_space(float points);
 
 // The widgets report a click or a change of value by the user in this frame.
@@ -55,9 +60,18 @@ bool radio_button(std::string_view text, bool selected);
 bool button(std::string_view text);
 bool small_button(std::string_view text);
 bool checkbox(std::string_view text, bool& value);
-// A row: the label, then a drag value on `value` that changes by `speed` per point of pointer
-// movement, accepts typed input and holds every value, typed ones included, in [min, max].
-bool drag_row(std::string_view row_label, const char* id, double& value, double speed, double min,
-              double max, const char* format);
+bool begin_menu(std::string_view text);
+bool menu_item(std::string_view text, const char* shortcut = nullptr, bool enabled = true);
+bool collapsing_header(std::string_view text, bool open_by_default);
+// A row: the label, then a number field on `value` with step buttons (`step` a click). Typed text
+// applies as it is typed; Enter, leaving the field or a step button confirms it, and a confirmed
+// value outside [min, max] is held to the nearer end. True once a value has been confirmed;
+// `held` then tells whether it had to be held.
+struct NumberEdit {
+  bool confirmed = false;
+  bool held = false;
+};
+NumberEdit number_row(std::string_view row_label, const char* id, double& value, double step,
+                      double min, double max, const char* format);
 
 }  // namespace lumora::app::ui

@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "app/app.hpp"
+#include "app/design_file.hpp"
 #include "app/fonts.hpp"
 #include "app/key_taps.hpp"
+#include "app/snapshot.hpp"
 
 namespace lumora::app {
 namespace {
@@ -51,6 +53,17 @@ bool pass_held_keys(GLFWwindow* window) {
   for (const KeyEvent& e : ready)
     ImGui_ImplGlfw_KeyCallback(window, e.key, e.scancode, e.action, e.mods);
   return !ready.empty();
+}
+
+// The back buffer of the frame just drawn, rows from the bottom.
+Pixels read_framebuffer(int width, int height) {
+  Pixels pixels;
+  pixels.width = width;
+  pixels.height = height;
+  pixels.rgba.resize(static_cast<std::size_t>(width) * height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
+  return pixels;
 }
 
 int fail(const std::string& what) {
@@ -106,8 +119,19 @@ int run_window() {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing is stored between runs
   ImGui::StyleColorsLight();
+  // Outlined fields, check boxes and buttons read as controls on the light background.
+  ImGui::GetStyle().FrameBorderSize = 1.0f;
+
+  // Pixels per point of the monitor: fonts are rasterised at that size and every spacing of the
+  // style grows with them, so 150 % is as crisp as 100 %.
+  float scale_x = 1.0f;
+  float scale_y = 1.0f;
+  glfwGetWindowContentScale(window, &scale_x, &scale_y);
+  const float scale = std::max(1.0f, scale_y);
+  ImGui::GetStyle().ScaleAllSizes(scale);
 
   FontBook fonts = FontBook::load(cjk_font_candidates(), symbol_font_candidates());
+  fonts.set_scale(scale);
   install_cjk_fonts(io, fonts);
 
   if (!ImGui_ImplGlfw_InitForOpenGL(window, true) || !ImGui_ImplOpenGL3_Init("#version 130")) {
@@ -123,6 +147,8 @@ int run_window() {
     LumoraApp app = LumoraApp::create(Clock::now());
     // A finished worker wakes the event loop so its outcome is shown at once.
     app.wake = [] { glfwPostEmptyEvent(); };
+    const auto settings = config_folder();
+    if (settings) restore_last_design(app, *settings, Clock::now());
 
     bool settled = false;
     while (!glfwWindowShouldClose(window)) {
@@ -149,6 +175,18 @@ int run_window() {
       glClearColor(clear.x, clear.y, clear.z, 1.0f);
       glClear(GL_COLOR_BUFFER_BIT);
       ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+      if (app.snapshot) {
+        // The frame is complete in the back buffer; framebuffer pixels per window point.
+        int window_width = 0;
+        int window_height = 0;
+        glfwGetWindowSize(window, &window_width, &window_height);
+        const float pixels_per_point =
+            window_width > 0 ? static_cast<float>(width) / static_cast<float>(window_width) : 1.0f;
+        complete_snapshot(app, read_framebuffer(width, height), pixels_per_point);
+        // One more frame shows the status line's message.
+        glfwSwapBuffers(window);
+        continue;
+      }
       glfwSwapBuffers(window);
       // A tap released before this frame: its release goes now and one more frame shows it.
       if (pass_held_keys(window)) continue;
@@ -162,6 +200,9 @@ int run_window() {
       }
       settled = false;
       wait_for_next_frame(request);
+    }
+    if (settings && !keep_last_design(app, *settings)) {
+      std::cerr << "Warning: cannot keep the design in " << settings->string() << '\n';
     }
     // The app (and with it the channel's receiving end) goes before GLFW, so a worker still
     // running can no longer post its wake-up.
