@@ -67,10 +67,10 @@ TEST_F(Import, AnInvalidFileKeepsTheEarlierReplacementAndStartsNothing) {
   const auto kept = app.overrides.cf_r;
 
   import_asset_file(app, 1, file("short.json", asset_text(400)), t + 5s);
-  EXPECT_EQ(
-      app.status_message,
-      "导入失败（CF_R（红屏））：内置资产校验失败: CF_R（红屏）: 波长/强度点数必须为 401，实际 "
-      "401/400");
+  ASSERT_TRUE(app.status_message.has_value());
+  EXPECT_TRUE(app.status_message->starts_with("导入失败（CF_R（红屏））：你的文件未被接受：" +
+                                              file("short.json", asset_text(400))))
+      << *app.status_message;
   EXPECT_EQ(app.overrides.cf_r, kept);
   EXPECT_EQ(asset_row_label(app, 1), "CF_R（红屏）（已替换）");
   EXPECT_FALSE(app.pending_since.has_value());
@@ -80,6 +80,14 @@ TEST_F(Import, AnInvalidFileKeepsTheEarlierReplacementAndStartsNothing) {
   EXPECT_TRUE(app.status_message->starts_with("导入失败（KSF 红通道谱）：")) << *app.status_message;
   EXPECT_FALSE(app.overrides.red.has_value());
   EXPECT_FALSE(app.pending_since.has_value());
+}
+
+TEST_F(Import, AnEngineersCsvInPercentOnItsOwnGridIsAccepted) {
+  import_asset_file(app, 2, file("filter.csv", "wavelength (nm);T (%)\n380;50\n580;50\n780;50\n"),
+                    t);
+  ASSERT_TRUE(app.overrides.cf_g.has_value()) << app.status_message.value_or("");
+  EXPECT_EQ(*app.overrides.cf_g, std::vector<double>(401, 0.5));
+  EXPECT_EQ(app.pending_since, t);
 }
 
 TEST_F(Import, RestoringTheBuiltInSpectraAlwaysSaysSoAndRecomputes) {

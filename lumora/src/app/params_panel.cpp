@@ -6,6 +6,7 @@
 #include "app/ui.hpp"
 #include "platform/text_file.hpp"
 #include "spectrum_display/gamut_coverage.hpp"
+#include "spectrum_files/grid.hpp"
 #include "spectrum_grid/model_limits.hpp"
 #include "spectrum_lumora/assets.hpp"
 #include "spectrum_text/format.hpp"
@@ -46,12 +47,21 @@ void import_asset_file(LumoraApp& app, std::size_t row, const std::string& path,
     app.status_message = "导入失败（" + name + "）：" + text.error();
     return;
   }
-  auto asset = spectrum_lumora::SpectrumAsset::parse(*text, name);
-  if (!asset) {
-    app.status_message = "导入失败（" + name + "）：" + spectrum_lumora::to_string(asset.error());
+  // Any spectral file an engineer has: CSV/TSV/text, TM-27 XML or JSON, on any grid.
+  spectrum_files::SpectrumReadOptions options;
+  options.file.source_name = path;
+  options.file.format = spectrum_files::format_from_extension(path);
+  options.kind = asset_rows[row].field == &spectrum_lumora::AssetOverrides::red
+                     ? spectrum_files::SpectrumKind::emitter
+                     : spectrum_files::SpectrumKind::transmission;
+  auto spectrum = spectrum_files::read_spectrum(*text, options);
+  if (!spectrum) {
+    app.status_message =
+        "导入失败（" + name + "）：你的文件未被接受：" + spectrum_files::message(spectrum.error());
     return;
   }
-  app.overrides.*asset_rows[row].field = std::move(asset->intensities);
+  app.overrides.*asset_rows[row].field =
+      std::vector<double>(spectrum->values.begin(), spectrum->values.end());
   app.status_message = "已替换" + name + "：" + path;
   app.pending_since = now;
 }
