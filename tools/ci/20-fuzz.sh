@@ -14,9 +14,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 CXX=clang++-16 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_FUZZ=ON \
-  -DLUMORA_BUILD_TESTS=OFF -DLUMORA_BUILD_GUI=OFF \
-  "-DLUMORA_DIRS=spectrum_text;spectrum_core;spectrum_io;spectrum_synthesizer;spectrum_colorimeter;spectrum_checker;spectrum_lumora" \
-  >/dev/null
+  -DLUMORA_BUILD_TESTS=OFF -DLUMORA_BUILD_GUI=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 # Seeds: the hand-written ones, the example requests, the built-in documents and what the program
