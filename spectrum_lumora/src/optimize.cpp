@@ -12,11 +12,11 @@ bool within(const Xy& xy, const TargetWhitePoint& target) {
          std::fabs(xy.y - target.y) <= target.tolerance;
 }
 
-bool valid_tolerance(double tolerance) { return std::isfinite(tolerance) && tolerance >= 0; }
-
 double clamp_share(double share) { return std::min(1.0, std::max(share_floor, share)); }
 
 }  // namespace
+
+bool valid_tolerance(double tolerance) { return std::isfinite(tolerance) && tolerance >= 0; }
 
 std::optional<std::array<double, 3>> solve_3x3(Matrix3 a, std::array<double, 3> rhs) {
   for (std::size_t i = 0; i < 3; ++i) {

@@ -197,7 +197,7 @@ std::expected<StudioReport, LumoraError> run(const StudioInput& input) {
 
   const bool automatic = std::holds_alternative<AutoMode>(input.mode);
   const TargetWhitePoint& target = input.target;
-  if (!(std::isfinite(target.tolerance) && target.tolerance >= 0)) {
+  if (!valid_tolerance(target.tolerance)) {
     return std::unexpected(tolerance_invalid(target.tolerance));
   }
   const bool target_hit = within(white_xy->x, white_xy->y, target);

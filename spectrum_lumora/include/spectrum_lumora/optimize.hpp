@@ -42,6 +42,9 @@ inline constexpr double derivative_step_factor = 1.05;
 inline constexpr double derivative_floor = 1e-12;
 inline constexpr std::uint32_t evaluation_budget = 50;
 
+// A target tolerance is usable when finite and not negative (zero asks for an exact hit).
+bool valid_tolerance(double tolerance);
+
 // Channels in the order blue, green, red.
 std::expected<OptimizeResult, LumoraError> optimize(const std::array<Xyz, 3>& channels,
                                                     const TargetWhitePoint& target,
