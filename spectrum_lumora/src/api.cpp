@@ -188,11 +188,11 @@ Read<StudioInput> read_input(const JsonValue& value) {
       auto number = read_number(member);
       if (!number) return std::unexpected(number.error());
       (key == "blue_peak_nm" ? input.blue_peak_nm : input.green_peak_nm) = *number;
-    } else if (key == "current_ma") {
+    } else if (key == "current_ma" || key == "green_current_ma") {
       if (spectrum_text::is_null(member)) continue;
       auto number = read_number(member);
       if (!number) return std::unexpected(number.error());
-      input.current_ma = *number;
+      (key == "current_ma" ? input.current_ma : input.green_current_ma) = *number;
     } else if (key == "mode") {
       auto mode = read_mode(member);
       if (!mode) return std::unexpected(mode.error());
@@ -230,6 +230,7 @@ std::string request_json(const StudioInput& input) {
       {"target",
        {{"x", input.target.x}, {"y", input.target.y}, {"tolerance", input.target.tolerance}}}};
   if (input.current_ma) request["current_ma"] = *input.current_ma;
+  if (input.green_current_ma) request["green_current_ma"] = *input.green_current_ma;
   if (const auto* manual = std::get_if<ManualMode>(&input.mode)) {
     request["mode"] = {{"manual", manual->ratio}};
   } else {

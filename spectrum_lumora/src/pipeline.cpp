@@ -136,10 +136,11 @@ std::expected<spectrum_checker::Report, LumoraError> judge_white(std::span<const
 
 std::expected<StudioReport, LumoraError> run(const StudioInput& input) {
   const double current = input.current_ma.value_or(default_current_ma);
+  const double green_current = input.green_current_ma.value_or(current);
 
   auto blue = generate_ingan(input.blue_peak_nm, current);
   if (!blue) return std::unexpected(blue.error());
-  auto green = generate_ingan(input.green_peak_nm, current);
+  auto green = generate_ingan(input.green_peak_nm, green_current);
   if (!green) return std::unexpected(green.error());
 
   auto blue_n = normalized(blue->intensities);

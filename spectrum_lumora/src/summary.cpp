@@ -50,6 +50,7 @@ std::vector<Figure> figures(const StudioInput& input, const StudioReport& report
       {"blue_peak_nm", input.blue_peak_nm},
       {"green_peak_nm", input.green_peak_nm},
       {"current_ma", report.blue.current_ma},
+      {"green_current_ma", report.green.current_ma},
       {"mode", report.optimize.method},
       {"share_blue", report.shares[0]},
       {"share_green", report.shares[1]},

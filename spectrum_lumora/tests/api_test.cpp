@@ -126,6 +126,7 @@ TEST(RequestJson, ADesignReadsBackBitForBitAndRunsTheSame) {
   design.blue_peak_nm = 452.30000000000001;
   design.green_peak_nm = 0.1 + 0.2 + 530;  // not a short decimal
   design.current_ma = 37.5;
+  design.green_current_ma = 80.25;
   design.mode = ManualMode{{1.0 / 3, 2e-9, 1e300}};
   design.target = {0.3127, 0.329, 0.0021};
   design.overrides.cf_b = std::vector<double>(401, 0.125);
@@ -141,6 +142,7 @@ TEST(RequestJson, ADesignReadsBackBitForBitAndRunsTheSame) {
     EXPECT_EQ(read->blue_peak_nm, input.blue_peak_nm);
     EXPECT_EQ(read->green_peak_nm, input.green_peak_nm);
     EXPECT_EQ(read->current_ma, input.current_ma);
+    EXPECT_EQ(read->green_current_ma, input.green_current_ma);
     EXPECT_EQ(read->mode.index(), input.mode.index());
     EXPECT_EQ(read->overrides.cf_b, input.overrides.cf_b);
     EXPECT_EQ(read->panel.has_value(), input.panel.has_value());

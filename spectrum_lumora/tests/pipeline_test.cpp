@@ -175,6 +175,8 @@ TEST(Run, FailuresCarryTheirVariantAndMessage) {
   far_blue.blue_peak_nm = 600;
   StudioInput tiny_current;
   tiny_current.current_ma = 0.5;
+  StudioInput huge_green_current;
+  huge_green_current.green_current_ma = 501;
 
   struct Case {
     const char* name;
@@ -197,6 +199,7 @@ TEST(Run, FailuresCarryTheirVariantAndMessage) {
       {"bad target", bad_target, "输入非法: 目标白点 xy 非法（需 y>0 且 x+y<1）"},
       {"blue at 600 nm", far_blue, "光谱生成失败: "},
       {"0.5 mA", tiny_current, "光谱生成失败: "},
+      {"green at 501 mA", huge_green_current, "光谱生成失败: "},
   };
   for (const auto& c : cases) {
     const auto result = run(c.input);
@@ -205,6 +208,24 @@ TEST(Run, FailuresCarryTheirVariantAndMessage) {
   }
   EXPECT_NE(message_of(run(far_blue)).find("600"), std::string::npos);
   EXPECT_NE(message_of(run(tiny_current)).find("0.5"), std::string::npos);
+  EXPECT_NE(message_of(run(huge_green_current)).find("501"), std::string::npos);
+}
+
+TEST(Run, TheGreenChannelHasItsOwnCurrentWhenGiven) {
+  StudioInput both_60;
+  both_60.current_ma = 60;
+  StudioInput green_60 = StudioInput{};
+  green_60.green_current_ma = 60;
+  StudioInput same = both_60;
+  same.green_current_ma = 60;
+  const auto a = run(both_60), b = run(green_60), c = run(same);
+  ASSERT_TRUE(a && b && c);
+  EXPECT_EQ(b->blue.current_ma, 20);
+  EXPECT_EQ(b->green.current_ma, 60);
+  EXPECT_EQ(b->blue.intensities, run(StudioInput{})->blue.intensities);
+  EXPECT_EQ(b->green.intensities, a->green.intensities);
+  // Giving the green channel the common current is the same design as leaving it out.
+  EXPECT_EQ(success_json(*c), success_json(*a));
 }
 
 TEST(Run, TargetIsTestedBeforeFilterReplacements) {

@@ -47,7 +47,8 @@ struct PanelOptions {
 struct StudioInput {
   double blue_peak_nm = 460;
   double green_peak_nm = 530;
-  std::optional<double> current_ma;  // absent: 20 mA
+  std::optional<double> current_ma;        // absent: 20 mA
+  std::optional<double> green_current_ma;  // the green channel's own current; absent: current_ma
   RatioMode mode = AutoMode{};
   AssetOverrides overrides;
   TargetWhitePoint target;
