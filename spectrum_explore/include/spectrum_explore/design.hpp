@@ -1,0 +1,41 @@
+#pragma once
+// Inverse design: the peaks and currents within given ranges that maximise a coverage figure
+// while the white stays on its target and the chosen eye-comfort items pass (and, when asked,
+// K_B stays under a limit). A coarse sweep over the ranges' grid, then a pattern search around
+// the best feasible grid points with steps halved down to a sixty-fourth of the grid's.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "spectrum_explore/figures.hpp"
+#include "spectrum_explore/parallel.hpp"
+#include "spectrum_explore/sweep.hpp"
+
+namespace spectrum_explore {
+
+struct DesignGoal {
+  SweepSpec space;  // the base request, the ranges and the coarse grid's steps
+  Figure maximise = Figure::panel_bt2020_xy;
+  std::array<bool, 4> required_checks{};  // the items that must pass
+  std::optional<double> kb_max_w_per_lm;
+  bool refine = true;
+};
+
+struct DesignResult {
+  std::optional<DesignFigures> best;  // absent when no design was feasible
+  // The feasible designs no other feasible design beats in both the figure (higher) and K_B
+  // (lower), in increasing K_B.
+  std::vector<DesignFigures> pareto;
+  std::size_t coarse_runs = 0;
+  std::size_t runs = 0;  // coarse and refinement together
+  std::size_t feasible = 0;
+};
+
+// The run succeeded, hit the target, passed the required items and kept K_B under its limit.
+bool feasible(const DesignFigures& figures, const DesignGoal& goal);
+
+DesignResult design(const DesignGoal& goal, unsigned threads, Progress* progress = nullptr);
+
+}  // namespace spectrum_explore

@@ -1,0 +1,43 @@
+#pragma once
+// The documents of the three explorations. Each is a request of the JSON mode (every key of it
+// means what it means there: target, mode, spectra, panel) with one more object:
+//
+//   "sweep":     {"blue_peak_nm": R, "green_peak_nm": R, "current_ma": R, "green_current_ma": R}
+//   "design":    the same four ranges and {"maximise": "<figure column>", "checks": [1, 2, 3, 4]
+//                or "all", "kb_max_w_per_lm": 0.0015, "refine": true}
+//   "tolerance": {"peak_nm": 1.5, "current_percent": 5, "filter_percent": 2, "spread": "uniform"
+//                or "normal", "seed": 1, "samples": 1000, "coverage": "<figure column>"}
+//
+// where a range R is a number (one value) or [first, last, step]; a range left out is the
+// request's own value.
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "spectrum_explore/design.hpp"
+#include "spectrum_explore/sweep.hpp"
+#include "spectrum_explore/tolerance.hpp"
+
+namespace spectrum_explore {
+
+// Limits that keep a mistyped step from asking for years of work or all memory.
+inline constexpr std::size_t max_sweep_points = 100'000'000;
+inline constexpr std::size_t max_tolerance_samples = 10'000'000;
+
+// The error is a message for the user (Chinese, naming the key).
+std::expected<SweepSpec, std::string> read_sweep(std::string_view text);
+std::expected<DesignGoal, std::string> read_design(std::string_view text);
+std::expected<ToleranceSpec, std::string> read_tolerance(std::string_view text);
+
+// {"best": {...} or null, "feasible": n, "maximise": "...", "pareto": [...], "runs": n,
+//  "coarse_runs": n}, indented.
+std::string design_json(const DesignResult& result, const DesignGoal& goal);
+
+// The summary (percentiles, pass shares) and every sample with its deviations, indented.
+std::string tolerance_json(const ToleranceResult& result, const ToleranceSpec& spec);
+
+// One row per sample: its index, filter scales, Δu′v′ and its design figures.
+std::string tolerance_csv(const ToleranceResult& result);
+
+}  // namespace spectrum_explore

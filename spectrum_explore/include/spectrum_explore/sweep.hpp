@@ -1,0 +1,61 @@
+#pragma once
+// A grid of designs over blue peak, green peak and the two drive currents, every point a full
+// run with the panel analysis.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "spectrum_explore/figures.hpp"
+#include "spectrum_explore/parallel.hpp"
+#include "spectrum_lumora/pipeline.hpp"
+
+namespace spectrum_explore {
+
+// first, first + step, ... up to last (included when a whole number of steps away; values within
+// a millionth of a step of `last` count as reaching it). One value when first == last.
+struct Range {
+  double first = 0;
+  double last = 0;
+  double step = 1;
+};
+
+Range single(double value);
+std::vector<double> values_of(const Range& range);
+
+struct SweepSpec {
+  spectrum_lumora::StudioInput base;  // target, mode, spectra and panel of every point
+  Range blue_peak_nm = single(460);
+  Range green_peak_nm = single(530);
+  Range blue_current_ma = single(20);
+  std::optional<Range> green_current_ma;  // absent: each point's green current is its blue one
+};
+
+// The spec's ranges as given by its base request (peaks, currents), each a single value.
+SweepSpec sweep_of(const spectrum_lumora::StudioInput& base);
+
+// The points in output order: blue peak slowest, then green peak, blue current, green current.
+struct SweepGrid {
+  std::vector<double> blue_peaks;
+  std::vector<double> green_peaks;
+  std::vector<double> blue_currents;
+  std::vector<double> green_currents;  // empty: follows the blue current
+  std::size_t size() const;
+  DesignPoint point(std::size_t index) const;
+};
+
+SweepGrid grid_of(const SweepSpec& spec);
+
+// Runs every point on `threads` threads (0: all cores) and hands each point's figures to
+// `deliver` in grid order; stops when deliver returns false or progress->cancel is set. Returns
+// how many points were delivered.
+std::size_t sweep(const SweepSpec& spec, unsigned threads,
+                  const std::function<bool(std::size_t, const DesignFigures&)>& deliver,
+                  Progress* progress = nullptr);
+
+// All rows of a sweep, in grid order.
+std::vector<DesignFigures> sweep_all(const SweepSpec& spec, unsigned threads,
+                                     Progress* progress = nullptr);
+
+}  // namespace spectrum_explore

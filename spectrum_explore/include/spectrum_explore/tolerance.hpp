@@ -1,0 +1,76 @@
+#pragma once
+// How a design holds up when its LEDs and filters come from production: a Monte Carlo over the
+// spread of the peaks, the drive currents and the filters' transmission. The shares stay those of
+// the nominal design (the drive is set once), so the white moves with the parts.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "spectrum_explore/figures.hpp"
+#include "spectrum_explore/parallel.hpp"
+#include "spectrum_lumora/pipeline.hpp"
+
+namespace spectrum_explore {
+
+enum class Spread {
+  uniform,  // each deviation uniform in ± the given amount
+  normal,   // each deviation normal with the given amount as its standard deviation
+};
+
+struct ToleranceSpec {
+  spectrum_lumora::StudioInput nominal;
+  double peak_nm = 0;          // blue and green peaks, each on its own
+  double current_percent = 0;  // blue and green currents, each on its own
+  double filter_percent = 0;   // scale of each colour filter's transmission, each on its own
+  Spread spread = Spread::uniform;
+  std::uint64_t seed = 1;
+  std::size_t samples = 1000;  // sample 0 is the nominal design itself
+  Figure coverage = Figure::panel_bt2020_xy;
+};
+
+struct ToleranceSample {
+  DesignFigures figures;
+  std::array<double, 3> filter_scale{1, 1, 1};  // R, G, B
+  double delta_uv = 0;  // distance of the white from the nominal white in u′v′
+};
+
+struct Percentiles {
+  double p5 = 0;
+  double p50 = 0;
+  double p95 = 0;
+};
+
+struct ToleranceResult {
+  std::vector<ToleranceSample> samples;  // in sample order; [0] the nominal
+  Percentiles delta_uv;                  // over the samples whose run succeeded
+  Percentiles coverage;
+  std::array<double, 4> check_pass_share{};  // per eye-comfort item, over all samples
+  double all_checks_pass_share = 0;
+  double target_hit_share = 0;  // the white still inside the target's tolerance
+  std::size_t failed_runs = 0;
+};
+
+// Percentiles with linear interpolation between the order statistics (rank p·(n−1)); all NaN for
+// no values.
+Percentiles percentiles_of(std::vector<double> values);
+
+// The deviations of sample `index` (0: none): a pure function of the seed and the index, so the
+// result does not depend on the thread count.
+struct Deviation {
+  double blue_peak_nm = 0;
+  double green_peak_nm = 0;
+  double blue_current = 0;  // relative, e.g. 0.02 for +2 %
+  double green_current = 0;
+  std::array<double, 3> filter{};  // relative
+};
+Deviation deviation_of(const ToleranceSpec& spec, std::size_t index);
+
+// Fails when the nominal design itself does not run (its message).
+std::expected<ToleranceResult, std::string> tolerance(const ToleranceSpec& spec, unsigned threads,
+                                                      Progress* progress = nullptr);
+
+}  // namespace spectrum_explore

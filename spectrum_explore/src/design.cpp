@@ -1,0 +1,127 @@
+#include "spectrum_explore/design.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+namespace spectrum_explore {
+namespace {
+
+// Better in the figure; among equals, the earlier design stays (a stable, order-defined answer).
+bool better(const DesignFigures& a, const DesignFigures& b, Figure figure) {
+  return value_of(a, figure) > value_of(b, figure);
+}
+
+using PointKey = std::tuple<double, double, double, double>;
+PointKey key_of(const DesignPoint& p) {
+  return {p.blue_peak_nm, p.green_peak_nm, p.blue_current_ma, p.green_current_ma};
+}
+
+struct Axis {
+  double DesignPoint::*field;
+  Range range;
+};
+
+std::vector<DesignFigures> pareto_front(std::vector<DesignFigures> designs, Figure figure) {
+  // Lowest K_B first, then highest figure: a design joins the front when it beats every design
+  // with a K_B no higher than its own.
+  std::ranges::stable_sort(designs, [&](const DesignFigures& a, const DesignFigures& b) {
+    if (a.kb_w_per_lm != b.kb_w_per_lm) return a.kb_w_per_lm < b.kb_w_per_lm;
+    return value_of(a, figure) > value_of(b, figure);
+  });
+  std::vector<DesignFigures> front;
+  for (auto& d : designs) {
+    if (front.empty() || value_of(d, figure) > value_of(front.back(), figure)) {
+      front.push_back(std::move(d));
+    }
+  }
+  return front;
+}
+
+}  // namespace
+
+bool feasible(const DesignFigures& f, const DesignGoal& goal) {
+  if (!f.ok || !f.target_hit || !std::isfinite(value_of(f, goal.maximise))) return false;
+  for (std::size_t i = 0; i < f.checks.size(); ++i) {
+    if (goal.required_checks[i] && !f.checks[i]) return false;
+  }
+  return !goal.kb_max_w_per_lm || f.kb_w_per_lm <= *goal.kb_max_w_per_lm;
+}
+
+DesignResult design(const DesignGoal& goal, unsigned threads, Progress* progress) {
+  DesignResult result;
+  std::map<PointKey, DesignFigures> seen;
+  std::vector<DesignFigures> feasible_designs;
+  const auto record = [&](const DesignFigures& f) {
+    ++result.runs;
+    seen.emplace(key_of(f.point), f);
+    if (!feasible(f, goal)) return;
+    feasible_designs.push_back(f);
+    if (!result.best || better(f, *result.best, goal.maximise)) result.best = f;
+  };
+
+  result.coarse_runs = sweep(
+      goal.space, threads,
+      [&](std::size_t, const DesignFigures& f) {
+        record(f);
+        return true;
+      },
+      progress);
+
+  if (goal.refine && result.best && !(progress != nullptr && progress->cancel)) {
+    std::vector<Axis> axes = {{&DesignPoint::blue_peak_nm, goal.space.blue_peak_nm},
+                              {&DesignPoint::green_peak_nm, goal.space.green_peak_nm},
+                              {&DesignPoint::blue_current_ma, goal.space.blue_current_ma}};
+    if (goal.space.green_current_ma) {
+      axes.push_back({&DesignPoint::green_current_ma, *goal.space.green_current_ma});
+    }
+    std::erase_if(
+        axes, [](const Axis& a) { return !(a.range.last > a.range.first && a.range.step > 0); });
+    const bool green_follows_blue = !goal.space.green_current_ma;
+
+    // Pattern search: try one step up and down along every free axis; move to the best feasible
+    // improvement, else halve the steps.
+    DesignFigures current = *result.best;
+    std::vector<double> steps;
+    for (const auto& a : axes) steps.push_back(a.range.step);
+    for (int halvings = 0; halvings <= 6 && !axes.empty();) {
+      std::vector<DesignPoint> trials;
+      for (std::size_t i = 0; i < axes.size(); ++i) {
+        for (const double sign : {-1.0, 1.0}) {
+          DesignPoint p = current.point;
+          double& value = p.*axes[i].field;
+          value = std::clamp(value + sign * steps[i], axes[i].range.first, axes[i].range.last);
+          if (green_follows_blue) p.green_current_ma = p.blue_current_ma;
+          if (!seen.contains(key_of(p))) trials.push_back(p);
+        }
+      }
+      std::vector<DesignFigures> evaluated(trials.size());
+      ordered_parallel<DesignFigures>(
+          trials.size(), thread_count(threads),
+          [&](std::size_t i) { return evaluate(input_at(goal.space.base, trials[i])); },
+          [&](std::size_t i, DesignFigures f) {
+            evaluated[i] = std::move(f);
+            return true;
+          });
+      const DesignFigures before = current;
+      for (const auto& f : evaluated) {
+        record(f);
+        if (feasible(f, goal) && better(f, current, goal.maximise)) current = f;
+      }
+      if (current.point.blue_peak_nm == before.point.blue_peak_nm &&
+          current.point.green_peak_nm == before.point.green_peak_nm &&
+          current.point.blue_current_ma == before.point.blue_current_ma &&
+          current.point.green_current_ma == before.point.green_current_ma) {
+        for (double& s : steps) s /= 2;
+        ++halvings;
+      }
+      if (progress != nullptr && progress->cancel) break;
+    }
+  }
+  result.feasible = feasible_designs.size();
+  result.pareto = pareto_front(std::move(feasible_designs), goal.maximise);
+  return result;
+}
+
+}  // namespace spectrum_explore

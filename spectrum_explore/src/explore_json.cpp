@@ -1,0 +1,295 @@
+#include "spectrum_explore/explore_json.hpp"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <limits>
+
+#include "spectrum_lumora/api.hpp"
+#include "spectrum_text/json_read.hpp"
+
+namespace spectrum_explore {
+namespace {
+
+using spectrum_text::JsonValue;
+template <class T>
+using Read = std::expected<T, std::string>;
+
+std::string fault(std::string_view section, std::string_view detail) {
+  return fmt::format("{}设置非法: {}", section, detail);
+}
+
+Read<double> finite_number(const JsonValue& value, std::string_view section, std::string_view key) {
+  auto number = spectrum_text::read_double(value);
+  if (!number) return std::unexpected(fault(section, fmt::format("{}: {}", key, number.error())));
+  if (!std::isfinite(*number)) {
+    return std::unexpected(fault(section, fmt::format("{} 必须是有限数", key)));
+  }
+  return *number;
+}
+
+Read<Range> read_range(const JsonValue& value, std::string_view section, std::string_view key) {
+  if (std::holds_alternative<JsonValue::Number>(value.data)) {
+    auto number = finite_number(value, section, key);
+    if (!number) return std::unexpected(number.error());
+    return single(*number);
+  }
+  const auto* array = std::get_if<JsonValue::Array>(&value.data);
+  if (array == nullptr || array->size() != 3) {
+    return std::unexpected(fault(section, fmt::format("{} 须为一个数或 [起点, 终点, 步长]", key)));
+  }
+  Range range;
+  double* parts[] = {&range.first, &range.last, &range.step};
+  for (std::size_t i = 0; i < 3; ++i) {
+    auto number = finite_number((*array)[i], section, key);
+    if (!number) return std::unexpected(number.error());
+    *parts[i] = *number;
+  }
+  if (range.last < range.first || !(range.step > 0)) {
+    return std::unexpected(fault(section, fmt::format("{} 须满足 起点 ≤ 终点 且 步长 > 0", key)));
+  }
+  if ((range.last - range.first) / range.step >= static_cast<double>(max_sweep_points)) {
+    return std::unexpected(fault(section, fmt::format("{} 的点数过多", key)));
+  }
+  return range;
+}
+
+// The request and its extra object `section_key` (which must be present and an object).
+struct Document {
+  spectrum_lumora::StudioInput base;
+  JsonValue root;
+  const JsonValue::Object* section = nullptr;
+};
+
+Read<Document> read_document(std::string_view text, std::string_view section_key,
+                             std::string_view section) {
+  auto base = spectrum_lumora::parse_studio_input(text);
+  if (!base) return std::unexpected("输入 JSON 解析失败: " + base.error());
+  Document document{std::move(*base), {}, nullptr};
+  auto root = spectrum_text::parse_json(text);
+  if (!root) return std::unexpected("输入 JSON 解析失败: " + root.error());
+  document.root = std::move(*root);
+  const auto* object = std::get_if<JsonValue::Object>(&document.root.data);
+  const JsonValue* member = object ? spectrum_text::find_member(*object, section_key) : nullptr;
+  if (member == nullptr) {
+    return std::unexpected(fault(section, fmt::format("缺少 \"{}\" 对象", section_key)));
+  }
+  auto section_object = spectrum_text::read_object(*member, "an object");
+  if (!section_object) {
+    return std::unexpected(
+        fault(section, fmt::format("\"{}\": {}", section_key, section_object.error())));
+  }
+  document.section = *section_object;
+  return document;
+}
+
+Read<SweepSpec> read_ranges(const Document& document, std::string_view section) {
+  SweepSpec spec = sweep_of(document.base);
+  const std::pair<const char*, Range*> fields[] = {{"blue_peak_nm", &spec.blue_peak_nm},
+                                                   {"green_peak_nm", &spec.green_peak_nm},
+                                                   {"current_ma", &spec.blue_current_ma}};
+  for (const auto& [key, range] : fields) {
+    if (const auto* member = spectrum_text::find_member(*document.section, key)) {
+      auto read = read_range(*member, section, key);
+      if (!read) return std::unexpected(read.error());
+      *range = *read;
+    }
+  }
+  if (const auto* member = spectrum_text::find_member(*document.section, "green_current_ma")) {
+    auto read = read_range(*member, section, "green_current_ma");
+    if (!read) return std::unexpected(read.error());
+    spec.green_current_ma = *read;
+  }
+  if (grid_of(spec).size() > max_sweep_points) {
+    return std::unexpected(fault(section, fmt::format("设计点共 {} 个，超过上限 {}",
+                                                      grid_of(spec).size(), max_sweep_points)));
+  }
+  return spec;
+}
+
+Read<Figure> read_figure(const JsonValue& value, std::string_view section, std::string_view key) {
+  auto name = spectrum_text::read_string(value);
+  if (name) {
+    if (auto figure = figure_by_key(*name)) return *figure;
+  }
+  std::string known;
+  for (const auto& info : ranking_figures())
+    known += fmt::format("{}{}", known.empty() ? "" : ", ", info.key);
+  return std::unexpected(fault(section, fmt::format("{} 须为以下之一: {}", key, known)));
+}
+
+}  // namespace
+
+std::expected<SweepSpec, std::string> read_sweep(std::string_view text) {
+  auto document = read_document(text, "sweep", "扫描");
+  if (!document) return std::unexpected(document.error());
+  return read_ranges(*document, "扫描");
+}
+
+std::expected<DesignGoal, std::string> read_design(std::string_view text) {
+  constexpr std::string_view section = "逆向设计";
+  auto document = read_document(text, "design", section);
+  if (!document) return std::unexpected(document.error());
+  DesignGoal goal;
+  auto space = read_ranges(*document, section);
+  if (!space) return std::unexpected(space.error());
+  goal.space = std::move(*space);
+  const auto& object = *document->section;
+  if (const auto* member = spectrum_text::find_member(object, "maximise")) {
+    auto figure = read_figure(*member, section, "maximise");
+    if (!figure) return std::unexpected(figure.error());
+    goal.maximise = *figure;
+  }
+  if (const auto* member = spectrum_text::find_member(object, "checks")) {
+    if (auto all = spectrum_text::read_string(*member); all && *all == "all") {
+      goal.required_checks = {true, true, true, true};
+    } else {
+      const auto* items = std::get_if<JsonValue::Array>(&member->data);
+      if (items == nullptr)
+        return std::unexpected(fault(section, "checks 须为 \"all\" 或 1–4 的列表"));
+      for (const auto& item : *items) {
+        auto number = spectrum_text::read_double(item);
+        if (!number || !(*number == 1 || *number == 2 || *number == 3 || *number == 4)) {
+          return std::unexpected(fault(section, "checks 的每一项须为 1、2、3 或 4"));
+        }
+        goal.required_checks[static_cast<std::size_t>(*number) - 1] = true;
+      }
+    }
+  }
+  if (const auto* member = spectrum_text::find_member(object, "kb_max_w_per_lm")) {
+    if (!spectrum_text::is_null(*member)) {
+      auto number = finite_number(*member, section, "kb_max_w_per_lm");
+      if (!number) return std::unexpected(number.error());
+      goal.kb_max_w_per_lm = *number;
+    }
+  }
+  if (const auto* member = spectrum_text::find_member(object, "refine")) {
+    auto flag = spectrum_text::read_bool(*member);
+    if (!flag) return std::unexpected(fault(section, "refine: " + flag.error()));
+    goal.refine = *flag;
+  }
+  return goal;
+}
+
+std::expected<ToleranceSpec, std::string> read_tolerance(std::string_view text) {
+  constexpr std::string_view section = "容差分析";
+  auto document = read_document(text, "tolerance", section);
+  if (!document) return std::unexpected(document.error());
+  ToleranceSpec spec;
+  spec.nominal = document->base;
+  const auto& object = *document->section;
+  const std::pair<const char*, double*> amounts[] = {{"peak_nm", &spec.peak_nm},
+                                                     {"current_percent", &spec.current_percent},
+                                                     {"filter_percent", &spec.filter_percent}};
+  for (const auto& [key, field] : amounts) {
+    if (const auto* member = spectrum_text::find_member(object, key)) {
+      auto number = finite_number(*member, section, key);
+      if (!number) return std::unexpected(number.error());
+      if (*number < 0) return std::unexpected(fault(section, fmt::format("{} 不能为负", key)));
+      *field = *number;
+    }
+  }
+  if (spec.current_percent >= 100 || spec.filter_percent >= 100) {
+    return std::unexpected(fault(section, "current_percent 与 filter_percent 须小于 100"));
+  }
+  if (const auto* member = spectrum_text::find_member(object, "spread")) {
+    auto name = spectrum_text::read_string(*member);
+    if (name && *name == "uniform") {
+      spec.spread = Spread::uniform;
+    } else if (name && *name == "normal") {
+      spec.spread = Spread::normal;
+    } else {
+      return std::unexpected(fault(section, "spread 须为 \"uniform\" 或 \"normal\""));
+    }
+  }
+  const auto whole = [&](const char* key, double lo, double hi) -> Read<double> {
+    const auto* member = spectrum_text::find_member(object, key);
+    if (member == nullptr) return std::numeric_limits<double>::quiet_NaN();
+    auto number = finite_number(*member, section, key);
+    if (!number) return number;
+    if (*number != std::floor(*number) || *number < lo || *number > hi) {
+      return std::unexpected(
+          fault(section, fmt::format("{} 须为 {} 到 {} 之间的整数", key, lo, hi)));
+    }
+    return *number;
+  };
+  auto seed = whole("seed", 0, 9007199254740992.0);
+  if (!seed) return std::unexpected(seed.error());
+  if (!std::isnan(*seed)) spec.seed = static_cast<std::uint64_t>(*seed);
+  auto samples = whole("samples", 1, static_cast<double>(max_tolerance_samples));
+  if (!samples) return std::unexpected(samples.error());
+  if (!std::isnan(*samples)) spec.samples = static_cast<std::size_t>(*samples);
+  if (const auto* member = spectrum_text::find_member(object, "coverage")) {
+    auto figure = read_figure(*member, section, "coverage");
+    if (!figure) return std::unexpected(figure.error());
+    spec.coverage = *figure;
+  }
+  return spec;
+}
+
+namespace {
+
+std::string number(double value) {
+  return std::isfinite(value) ? fmt::format("{}", value) : std::string("null");
+}
+
+std::string percentiles(const Percentiles& p) {
+  return fmt::format("{{\"p5\": {}, \"p50\": {}, \"p95\": {}}}", number(p.p5), number(p.p50),
+                     number(p.p95));
+}
+
+}  // namespace
+
+std::string design_json(const DesignResult& result, const DesignGoal& goal) {
+  std::string out = "{\n";
+  out += "  \"best\": " + (result.best ? json_object(*result.best) : std::string("null")) + ",\n";
+  out += fmt::format("  \"coarse_runs\": {},\n", result.coarse_runs);
+  out += fmt::format("  \"feasible\": {},\n", result.feasible);
+  out += fmt::format("  \"maximise\": \"{}\",\n", info_of(goal.maximise).key);
+  out += "  \"pareto\": [";
+  for (std::size_t i = 0; i < result.pareto.size(); ++i) {
+    out += (i == 0 ? "\n    " : ",\n    ") + json_object(result.pareto[i]);
+  }
+  out += result.pareto.empty() ? "],\n" : "\n  ],\n";
+  out += fmt::format("  \"runs\": {}\n}}", result.runs);
+  return out;
+}
+
+std::string tolerance_json(const ToleranceResult& result, const ToleranceSpec& spec) {
+  std::string out = "{\n";
+  out += fmt::format("  \"all_checks_pass_share\": {},\n", number(result.all_checks_pass_share));
+  out += fmt::format("  \"check_pass_share\": [{}, {}, {}, {}],\n",
+                     number(result.check_pass_share[0]), number(result.check_pass_share[1]),
+                     number(result.check_pass_share[2]), number(result.check_pass_share[3]));
+  out += fmt::format("  \"coverage\": \"{}\",\n", info_of(spec.coverage).key);
+  out += "  \"coverage_percentiles\": " + percentiles(result.coverage) + ",\n";
+  out += "  \"delta_uv_percentiles\": " + percentiles(result.delta_uv) + ",\n";
+  out += fmt::format("  \"failed_runs\": {},\n", result.failed_runs);
+  out += "  \"samples\": [";
+  for (std::size_t i = 0; i < result.samples.size(); ++i) {
+    const auto& s = result.samples[i];
+    out += i == 0 ? "\n    " : ",\n    ";
+    out += fmt::format("{{\"delta_uv\": {}, \"design\": {}, \"filter_scale\": [{}, {}, {}]}}",
+                       number(s.delta_uv), json_object(s.figures), number(s.filter_scale[0]),
+                       number(s.filter_scale[1]), number(s.filter_scale[2]));
+  }
+  out += result.samples.empty() ? "],\n" : "\n  ],\n";
+  out += fmt::format("  \"seed\": {},\n", spec.seed);
+  out += fmt::format("  \"target_hit_share\": {}\n}}", number(result.target_hit_share));
+  return out;
+}
+
+std::string tolerance_csv(const ToleranceResult& result) {
+  std::string out = "sample,filter_scale_r,filter_scale_g,filter_scale_b,delta_uv," + csv_header();
+  for (std::size_t i = 0; i < result.samples.size(); ++i) {
+    const auto& s = result.samples[i];
+    const auto value = [](double v) {
+      return std::isfinite(v) ? fmt::format("{}", v) : std::string();
+    };
+    out += fmt::format("\n{},{},{},{},{},{}", i, value(s.filter_scale[0]), value(s.filter_scale[1]),
+                       value(s.filter_scale[2]), value(s.delta_uv), csv_row(s.figures));
+  }
+  return out;
+}
+
+}  // namespace spectrum_explore

@@ -1,0 +1,98 @@
+#include "spectrum_explore/explore_json.hpp"
+
+#include <gtest/gtest.h>
+
+namespace spectrum_explore {
+namespace {
+
+TEST(ReadSweep, RangesNumbersAndTheRequestAround) {
+  const auto spec = read_sweep(R"({
+    "target": {"x": 0.28, "y": 0.27, "tolerance": 0.004}, "current_ma": 35,
+    "panel": {"luminance_cd_m2": 500},
+    "sweep": {"blue_peak_nm": [440, 480, 2], "green_peak_nm": 528, "green_current_ma": [10, 50, 10]}
+  })");
+  ASSERT_TRUE(spec) << spec.error();
+  EXPECT_EQ(spec->base.target.x, 0.28);
+  EXPECT_EQ(spec->base.panel->luminance_cd_m2, 500);
+  EXPECT_EQ(values_of(spec->blue_peak_nm).size(), 21u);
+  EXPECT_EQ(values_of(spec->green_peak_nm), std::vector<double>{528});
+  EXPECT_EQ(values_of(spec->blue_current_ma), std::vector<double>{35});  // the request's current
+  ASSERT_TRUE(spec->green_current_ma);
+  EXPECT_EQ(grid_of(*spec).size(), 21u * 5u);
+}
+
+TEST(ReadExplore, MistakesAreNamedInTheMessage) {
+  struct Case {
+    const char* text;
+    const char* says;
+  };
+  const Case sweeps[] = {
+      {"{}", "缺少 \"sweep\""},
+      {R"({"sweep": [1]})", "\"sweep\""},
+      {R"({"sweep": {"blue_peak_nm": [480, 440, 2]}})", "blue_peak_nm 须满足"},
+      {R"({"sweep": {"blue_peak_nm": [440, 480, 0]}})", "blue_peak_nm 须满足"},
+      {R"({"sweep": {"green_peak_nm": [500, 540]}})", "green_peak_nm 须为一个数或"},
+      {R"({"sweep": {"current_ma": "20"}})", "current_ma 须为一个数或"},
+      {R"({"sweep": {"blue_peak_nm": [440, 540, 1e-9]}})", "点数过多"},
+      {R"({"sweep": {"blue_peak_nm": [440, 540, 0.001], "green_peak_nm": [440, 540, 0.001]}})",
+       "超过上限"},
+      {R"({"sweep": {}, "current_ma": "x"})", "输入 JSON 解析失败"},
+  };
+  for (const auto& c : sweeps) {
+    const auto spec = read_sweep(c.text);
+    ASSERT_FALSE(spec) << c.text;
+    EXPECT_NE(spec.error().find(c.says), std::string::npos) << c.text << " -> " << spec.error();
+  }
+  const Case designs[] = {
+      {R"({"design": {"maximise": "beauty"}})", "maximise 须为以下之一"},
+      {R"({"design": {"checks": [5]}})", "checks 的每一项"},
+      {R"({"design": {"checks": "some"}})", "checks 须为"},
+      {R"({"design": {"refine": 1}})", "refine"},
+  };
+  for (const auto& c : designs) {
+    const auto goal = read_design(c.text);
+    ASSERT_FALSE(goal) << c.text;
+    EXPECT_NE(goal.error().find(c.says), std::string::npos) << c.text << " -> " << goal.error();
+  }
+  const Case tolerances[] = {
+      {R"({"tolerance": {"peak_nm": -1}})", "peak_nm 不能为负"},
+      {R"({"tolerance": {"current_percent": 100}})", "须小于 100"},
+      {R"({"tolerance": {"spread": "gauss"}})", "spread"},
+      {R"({"tolerance": {"samples": 0}})", "samples 须为"},
+      {R"({"tolerance": {"samples": 2.5}})", "samples 须为"},
+      {R"({"tolerance": {"seed": -3}})", "seed 须为"},
+  };
+  for (const auto& c : tolerances) {
+    const auto spec = read_tolerance(c.text);
+    ASSERT_FALSE(spec) << c.text;
+    EXPECT_NE(spec.error().find(c.says), std::string::npos) << c.text << " -> " << spec.error();
+  }
+}
+
+TEST(ReadExplore, DesignAndToleranceSettings) {
+  const auto goal = read_design(R"({"design": {"maximise": "panel_dci_p3_overlap_uv_percent",
+      "checks": [2, 4], "kb_max_w_per_lm": 0.0015, "refine": false, "current_ma": [20, 80, 20]}})");
+  ASSERT_TRUE(goal) << goal.error();
+  EXPECT_EQ(goal->maximise, Figure::panel_dci_p3_uv);
+  EXPECT_EQ(goal->required_checks, (std::array<bool, 4>{false, true, false, true}));
+  EXPECT_EQ(goal->kb_max_w_per_lm, 0.0015);
+  EXPECT_FALSE(goal->refine);
+  EXPECT_EQ(values_of(goal->space.blue_current_ma).size(), 4u);
+  const auto all = read_design(R"({"design": {"checks": "all"}})");
+  ASSERT_TRUE(all);
+  EXPECT_EQ(all->required_checks, (std::array<bool, 4>{true, true, true, true}));
+
+  const auto spec = read_tolerance(R"({"blue_peak_nm": 455, "tolerance": {"peak_nm": 1.5,
+      "current_percent": 5, "filter_percent": 2, "spread": "normal", "seed": 7, "samples": 300,
+      "coverage": "channel_bt2020_overlap_xy_percent"}})");
+  ASSERT_TRUE(spec) << spec.error();
+  EXPECT_EQ(spec->nominal.blue_peak_nm, 455);
+  EXPECT_EQ(spec->peak_nm, 1.5);
+  EXPECT_EQ(spec->spread, Spread::normal);
+  EXPECT_EQ(spec->seed, 7u);
+  EXPECT_EQ(spec->samples, 300u);
+  EXPECT_EQ(spec->coverage, Figure::channel_bt2020_xy);
+}
+
+}  // namespace
+}  // namespace spectrum_explore

@@ -1,0 +1,151 @@
+#include "spectrum_explore/sweep.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "spectrum_explore/figures.hpp"
+#include "spectrum_lumora/pipeline.hpp"
+
+namespace spectrum_explore {
+namespace {
+
+// Bitwise equality, NaN equal to NaN: a sweep row must be the single run's figures exactly.
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(Range, ValuesComeFromTheFirstWithoutAccumulatedRounding) {
+  struct Case {
+    Range range;
+    std::vector<double> values;
+  };
+  const Case cases[] = {
+      {{440, 450, 5}, {440, 445, 450}},
+      {{440, 449, 5}, {440, 445}},                   // the last is not a whole step away
+      {{0.1, 0.3, 0.1}, {0.1, 0.2, 0.1 + 2 * 0.1}},  // 0.3 reached despite (0.3-0.1)/0.1 < 2
+      {{460, 460, 1}, {460}},
+      {{460, 470, 0}, {460}},  // no step: one value
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(values_of(c.range), c.values) << c.range.first << ".." << c.range.last;
+  }
+}
+
+TEST(SweepGrid, OrdersBluePeakSlowestAndGreenCurrentFastest) {
+  SweepSpec spec;
+  spec.blue_peak_nm = {450, 460, 10};
+  spec.green_peak_nm = {520, 530, 10};
+  spec.blue_current_ma = {20, 40, 20};
+  spec.green_current_ma = Range{10, 30, 20};
+  const SweepGrid grid = grid_of(spec);
+  ASSERT_EQ(grid.size(), 16u);
+  const DesignPoint first = grid.point(0), second = grid.point(1), last = grid.point(15);
+  EXPECT_EQ(first.green_current_ma, 10);
+  EXPECT_EQ(second.green_current_ma, 30);
+  EXPECT_EQ(second.blue_peak_nm, 450);
+  EXPECT_EQ(grid.point(8).blue_peak_nm, 460);
+  EXPECT_EQ(last.blue_peak_nm, 460);
+  EXPECT_EQ(last.green_peak_nm, 530);
+  EXPECT_EQ(last.blue_current_ma, 40);
+  EXPECT_EQ(last.green_current_ma, 30);
+
+  spec.green_current_ma.reset();  // the green channel follows the blue current
+  const SweepGrid following = grid_of(spec);
+  ASSERT_EQ(following.size(), 8u);
+  EXPECT_EQ(following.point(1).blue_current_ma, 40);
+  EXPECT_EQ(following.point(1).green_current_ma, 40);
+}
+
+// A small sweep that has feasible designs, designs missing the target and failing runs (a blue
+// peak past the model's range), run on one and on two threads.
+SweepSpec mixed_sweep() {
+  SweepSpec spec;
+  spec.blue_peak_nm = {435, 465, 10};  // 435 nm is outside the model: an error row
+  spec.green_peak_nm = {515, 535, 10};
+  spec.blue_current_ma = {20, 60, 40};
+  spec.base.panel = spectrum_lumora::PanelOptions{};
+  return spec;
+}
+
+TEST(Sweep, EveryRowIsTheSingleRunOfItsRequestBitForBit) {
+  const SweepSpec spec = mixed_sweep();
+  const SweepGrid grid = grid_of(spec);
+  const auto rows = sweep_all(spec, 2);
+  ASSERT_EQ(rows.size(), grid.size());
+  std::size_t failures = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto input = input_at(spec.base, grid.point(i));
+    const auto single = spectrum_lumora::run(input);
+    const DesignFigures& row = rows[i];
+    ASSERT_EQ(row.ok, single.has_value()) << i;
+    EXPECT_EQ(row.point.blue_peak_nm, input.blue_peak_nm);
+    EXPECT_EQ(row.point.blue_current_ma, *input.current_ma);
+    if (!single) {
+      ++failures;
+      EXPECT_EQ(row.error, spectrum_lumora::error_document_message(single.error()));
+      continue;
+    }
+    EXPECT_TRUE(same_bits(row.white_x, single->white_xy[0])) << i;
+    EXPECT_TRUE(same_bits(row.white_y, single->white_xy[1])) << i;
+    EXPECT_TRUE(same_bits(row.share_green, single->shares[1])) << i;
+    EXPECT_TRUE(same_bits(row.kb_w_per_lm, single->check.metrics.kb_blue_hazard)) << i;
+    EXPECT_EQ(row.checks_passed, single->check.passed_count) << i;
+    // And the row's text is that of the figures of the single run.
+    EXPECT_EQ(csv_row(row), csv_row(figures_of(row.point, single)));
+  }
+  EXPECT_EQ(failures, 6u);  // the six 435 nm points
+}
+
+TEST(Sweep, OneAndTwoThreadsWriteTheSameRows) {
+  const SweepSpec spec = mixed_sweep();
+  std::string one, two;
+  sweep(spec, 1,
+        [&](std::size_t, const DesignFigures& f) { return (one += csv_row(f) + "\n"), true; });
+  sweep(spec, 2,
+        [&](std::size_t, const DesignFigures& f) { return (two += csv_row(f) + "\n"), true; });
+  EXPECT_EQ(one, two);
+  EXPECT_FALSE(one.empty());
+}
+
+TEST(Sweep, StopsWhenCancelledAndKeepsAPrefix) {
+  const SweepSpec spec = mixed_sweep();
+  Progress progress;
+  std::vector<std::size_t> seen;
+  const std::size_t delivered = sweep(
+      spec, 2,
+      [&](std::size_t index, const DesignFigures&) {
+        seen.push_back(index);
+        if (index == 4) progress.cancel = true;
+        return true;
+      },
+      &progress);
+  EXPECT_EQ(delivered, 5u);
+  EXPECT_EQ(seen, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(progress.done, 5u);
+  EXPECT_EQ(progress.total, grid_of(spec).size());
+}
+
+TEST(Figures, TextFormsMarkMissingNumbersAndQuoteTheError) {
+  DesignFigures failed = evaluate(input_at({}, {600, 530, 20, 20}));
+  ASSERT_FALSE(failed.ok);
+  const std::string csv = csv_row(failed);
+  EXPECT_TRUE(csv.starts_with("600,530,20,20,false,,,,false,")) << csv;
+  EXPECT_TRUE(csv.ends_with(",0,光谱生成失败: 最终峰值波长 600 nm 超出合法范围 440–540 nm")) << csv;
+  DesignFigures awkward = failed;
+  awkward.error = "a,b\"c";
+  EXPECT_TRUE(csv_row(awkward).ends_with(",\"a,b\"\"c\"")) << csv_row(awkward);
+  const std::string json = json_object(failed);
+  EXPECT_NE(json.find("\"white_x\":null"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"error\":\"光谱生成失败"), std::string::npos) << json;
+  // The header and every row have the same number of fields.
+  const DesignFigures good = evaluate(input_at({}, {460, 530, 20, 20}));
+  ASSERT_TRUE(good.ok);
+  const auto fields = [](const std::string& line) {
+    return std::count(line.begin(), line.end(), ',') + 1;
+  };
+  EXPECT_EQ(fields(csv_row(good)), fields(csv_header()));
+  EXPECT_EQ(json_object(good).find("error"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace spectrum_explore

@@ -1,0 +1,111 @@
+#include "spectrum_explore/tolerance.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "spectrum_explore/explore_json.hpp"
+
+namespace spectrum_explore {
+namespace {
+
+ToleranceSpec production_spread() {
+  ToleranceSpec spec;
+  spec.peak_nm = 2.5;
+  spec.current_percent = 10;
+  spec.filter_percent = 5;
+  spec.samples = 64;
+  spec.seed = 42;
+  return spec;
+}
+
+TEST(Percentiles, InterpolateBetweenOrderStatistics) {
+  std::vector<double> values;
+  for (int i = 101; i >= 1; --i) values.push_back(i);  // 1..101, shuffled order does not matter
+  const Percentiles p = percentiles_of(values);
+  EXPECT_EQ(p.p5, 6);
+  EXPECT_EQ(p.p50, 51);
+  EXPECT_EQ(p.p95, 96);
+  const Percentiles two = percentiles_of({0, 10});
+  EXPECT_DOUBLE_EQ(two.p5, 0.5);
+  EXPECT_DOUBLE_EQ(two.p95, 9.5);
+  EXPECT_TRUE(std::isnan(percentiles_of({}).p50));
+}
+
+TEST(Deviation, UniformStaysWithinItsBoundsAndNormalHasItsSigma) {
+  ToleranceSpec spec = production_spread();
+  const Deviation none = deviation_of(spec, 0);
+  EXPECT_EQ(none.blue_peak_nm, 0);
+  EXPECT_EQ(none.filter[2], 0);
+  double sum = 0, squares = 0;
+  const int n = 20000;
+  for (int i = 1; i <= n; ++i) {
+    const Deviation d = deviation_of(spec, static_cast<std::size_t>(i));
+    ASSERT_LE(std::fabs(d.blue_peak_nm), 2.5);
+    ASSERT_LE(std::fabs(d.green_current), 0.10);
+    ASSERT_LE(std::fabs(d.filter[1]), 0.05);
+  }
+  spec.spread = Spread::normal;
+  for (int i = 1; i <= n; ++i) {
+    const double x = deviation_of(spec, static_cast<std::size_t>(i)).green_peak_nm;
+    sum += x;
+    squares += x * x;
+  }
+  const double mean = sum / n, sigma = std::sqrt(squares / n - mean * mean);
+  EXPECT_NEAR(mean, 0, 0.05);     // 3 standard errors of the mean: 3 × 2.5 / √20000
+  EXPECT_NEAR(sigma, 2.5, 0.04);  // about 3 standard errors of σ: 3 × 2.5 / √(2 × 20000)
+}
+
+TEST(Tolerance, AFixedSeedIsReproducibleWhateverTheThreads) {
+  const ToleranceSpec spec = production_spread();
+  const auto one = tolerance(spec, 1);
+  const auto two = tolerance(spec, 2);
+  ASSERT_TRUE(one && two);
+  EXPECT_EQ(tolerance_json(*one, spec), tolerance_json(*two, spec));
+  ToleranceSpec other = spec;
+  other.seed = 43;
+  const auto different = tolerance(other, 2);
+  ASSERT_TRUE(different);
+  EXPECT_NE(tolerance_csv(*different), tolerance_csv(*one));
+  EXPECT_EQ(one->samples.size(), 64u);
+  // Real spread: the white moves, and the percentiles are ordered.
+  EXPECT_GT(one->delta_uv.p95, 1e-4);
+  EXPECT_LE(one->delta_uv.p5, one->delta_uv.p50);
+  EXPECT_LE(one->delta_uv.p50, one->delta_uv.p95);
+  EXPECT_LE(one->coverage.p5, one->coverage.p95);
+}
+
+TEST(Tolerance, TheNominalSampleIsTheSingleRunAndNoSpreadMovesNothing) {
+  ToleranceSpec spec = production_spread();
+  const auto result = tolerance(spec, 2);
+  ASSERT_TRUE(result);
+  spectrum_lumora::StudioInput nominal = spec.nominal;
+  nominal.panel = spectrum_lumora::PanelOptions{};
+  EXPECT_EQ(json_object(result->samples[0].figures), json_object(evaluate(nominal)));
+  EXPECT_EQ(result->samples[0].delta_uv, 0);
+
+  // Without spread every sample is the nominal design driven by the nominal shares: the same
+  // white (to the rounding of renormalising the shares) and the same verdicts.
+  spec.peak_nm = spec.current_percent = spec.filter_percent = 0;
+  spec.samples = 8;
+  const auto still = tolerance(spec, 2);
+  ASSERT_TRUE(still);
+  for (const auto& s : still->samples) {
+    EXPECT_LT(s.delta_uv, 1e-12);
+    EXPECT_EQ(s.figures.checks, result->samples[0].figures.checks);
+    EXPECT_TRUE(s.figures.target_hit);
+  }
+  EXPECT_EQ(still->all_checks_pass_share, result->samples[0].figures.checks_passed == 4 ? 1 : 0);
+  EXPECT_EQ(still->target_hit_share, 1);
+}
+
+TEST(Tolerance, ANominalDesignThatDoesNotRunIsAnError) {
+  ToleranceSpec spec = production_spread();
+  spec.nominal.blue_peak_nm = 600;
+  const auto result = tolerance(spec, 1);
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(result.error().starts_with("光谱生成失败")) << result.error();
+}
+
+}  // namespace
+}  // namespace spectrum_explore
