@@ -125,6 +125,12 @@ TEST_F(Cli, SummaryAndCsvCarryTheReportsOwnNumbers) {
             full["check"]["metrics"]["kb_blue_hazard"].get<double>());
   EXPECT_EQ(figures["panel_white_cct_k"].get<double>(),
             full["panel"]["white"]["cct_k"].get<double>());
+  // The white's CCT, Duv and u′v′ are the panel block's, not a second computation of them.
+  EXPECT_EQ(figures["white_cct_k"].get<double>(),
+            full["panel"]["backlight"]["cct_k"].get<double>());
+  EXPECT_EQ(figures["white_duv"].get<double>(), full["panel"]["backlight"]["duv"].get<double>());
+  EXPECT_EQ(figures["white_v_prime"].get<double>(),
+            full["panel"]["backlight"]["uv"][1].get<double>());
   EXPECT_EQ(figures["channel_ntsc_area_percent"].get<double>(),
             full["channels"]["coverage_three"][0]["coverage_percent"].get<double>());
 

@@ -40,8 +40,11 @@ double overlap(const StudioReport& report, PrimarySet set, ReferenceId reference
 
 std::vector<Figure> figures(const StudioInput& input, const StudioReport& report) {
   const spectrum_colorimeter::Xy white{report.white_xy[0], report.white_xy[1]};
-  const auto uv = spectrum_display::uv_from_xy(white);
-  const auto cct = spectrum_display::cct_duv(white);
+  // With the panel analysis, the backlight figures of its block (computed from the white's XYZ),
+  // so the summary repeats the report's numbers; without it, the same from the white's x, y.
+  const auto uv = report.panel ? std::optional(report.panel->backlight.uv)
+                               : spectrum_display::uv_from_xy(white);
+  const auto cct = report.panel ? report.panel->backlight.cct : spectrum_display::cct_duv(white);
   const auto& three = report.channels.coverage_three;
   unsigned passed = 0;
   for (const auto& item : report.check.checks) passed += item.passed ? 1 : 0;

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "explore_cli.hpp"
 #include "platform/text_file.hpp"
 #include "spectrum_files/grid.hpp"
 #include "spectrum_files/write.hpp"
@@ -243,6 +244,8 @@ std::string usage_text() {
   lumora                              打开设计窗口
   lumora --json [请求] [选项]         计算一个 JSON 请求并输出结果（不打开窗口）
   lumora --help | --version
+)" + explore_usage_chinese() +
+         R"(
 
 请求: 命令行上 --json 之后的第一个参数；或 --input 文件；否则读取标准输入。
 选项:
@@ -263,6 +266,8 @@ Usage:
   lumora                              open the design window
   lumora --json [REQUEST] [OPTIONS]   compute one JSON request and print the answer (no window)
   lumora --help | --version
+)" + explore_usage_english() +
+         R"(
 
 The request is the first argument after --json, else the --input file, else standard input.
 Options:

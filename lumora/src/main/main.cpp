@@ -1,12 +1,14 @@
 // Process entry: "--json" selects the command-line mode, anything else opens the window.
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli.hpp"
+#include "explore_cli.hpp"
 #include "window_launch.hpp"
 
 #ifdef _WIN32
@@ -19,6 +21,8 @@
 #include <cstdio>
 
 #include "platform/windows_text.hpp"
+#else
+#include <unistd.h>
 #endif
 
 namespace {
@@ -63,6 +67,18 @@ std::vector<std::string> process_arguments(int argc, char** argv) {
 }
 #endif
 
+// Ctrl-C during an exploration: the work stops at the next design and what is finished is kept.
+spectrum_explore::Progress exploration;
+void stop_exploration(int) { exploration.cancel = true; }
+
+bool standard_error_is_terminal() {
+#ifdef _WIN32
+  return _isatty(_fileno(stderr)) != 0;
+#else
+  return isatty(fileno(stderr)) != 0;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,6 +96,14 @@ int main(int argc, char** argv) {
                                  : lumora::usage_text();
     lumora::finish_cli({true, text, std::nullopt});
     return lumora::exit_success;
+  }
+  if (!arguments.empty() && lumora::is_explore_command(arguments.front())) {
+#ifdef _WIN32
+    attach_standard_streams();
+#endif
+    std::signal(SIGINT, stop_exploration);
+    return lumora::run_explore(arguments, lumora::read_all_stdin, stdout, stderr,
+                               standard_error_is_terminal(), exploration);
   }
   const auto json_flag = std::find(arguments.begin(), arguments.end(), "--json");
   if (json_flag == arguments.end()) return lumora::open_window();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <random>
 #include <system_error>
+#include <utility>
 
 #include "spectrum_text/utf8.hpp"
 
@@ -120,6 +121,80 @@ std::expected<void, std::string> write_file_atomically(const std::string& path,
     fs::remove(temporary, error);
     return std::unexpected(description);
   }
+  return {};
+}
+
+namespace {
+
+fs::path temporary_beside(const fs::path& target) {
+  std::random_device entropy;
+  fs::path name(".");
+  name += target.filename();
+  name += ".tmp-" + std::to_string(entropy());
+  return target.parent_path() / name;
+}
+
+std::string utf8_of(const fs::path& path) {
+#ifdef _WIN32
+  return utf8_from_wide(path.native());
+#else
+  return path.native();
+#endif
+}
+
+}  // namespace
+
+std::expected<GrowingFile, std::string> GrowingFile::open(const std::string& path) {
+  const fs::path target = path_from_utf8(path);
+  std::error_code error;
+  const fs::file_status existing = fs::status(target, error);
+  GrowingFile file;
+  file.target_ = path;
+  const bool direct =
+      (fs::exists(existing) && !fs::is_regular_file(existing)) || is_windows_device(target);
+  const fs::path written = direct ? target : temporary_beside(target);
+  file.file_ = open_file(written, true);
+  if (file.file_ == nullptr) return std::unexpected(system_error_text(errno));
+  if (!direct) file.temporary_ = utf8_of(written);
+  return file;
+}
+
+GrowingFile::GrowingFile(GrowingFile&& other) noexcept
+    : file_(std::exchange(other.file_, nullptr)),
+      temporary_(std::move(other.temporary_)),
+      target_(std::move(other.target_)) {
+  other.temporary_.clear();
+}
+
+GrowingFile::~GrowingFile() {
+  if (file_ != nullptr) std::fclose(file_);
+  if (!temporary_.empty()) {
+    std::error_code error;
+    fs::remove(path_from_utf8(temporary_), error);
+  }
+}
+
+std::expected<void, std::string> GrowingFile::append(std::string_view text) {
+  if (file_ == nullptr) return std::unexpected(std::string("file already closed"));
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+    return std::unexpected(system_error_text(errno));
+  }
+  return {};
+}
+
+std::expected<void, std::string> GrowingFile::commit() {
+  if (file_ == nullptr) return std::unexpected(std::string("file already closed"));
+  const bool closed = std::fclose(std::exchange(file_, nullptr)) == 0;
+  if (!closed) return std::unexpected(system_error_text(errno));
+  if (temporary_.empty()) return {};
+  const fs::path target = path_from_utf8(target_);
+  const fs::path temporary = path_from_utf8(temporary_);
+  std::error_code error;
+  const fs::file_status existing = fs::status(target, error);
+  if (fs::exists(existing)) fs::permissions(temporary, existing.permissions(), error);
+  fs::rename(temporary, target, error);
+  if (error) return std::unexpected(system_error_text(error));  // the destructor removes it
+  temporary_.clear();
   return {};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reads and crash-safe whole-file writes.
 
+#include <cstdio>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -15,5 +16,30 @@ std::expected<std::string, std::string> read_text_file(const std::string& path);
 // content; a device or pipe is written directly. The error is the system's description.
 std::expected<void, std::string> write_file_atomically(const std::string& path,
                                                        std::string_view text);
+
+}  // namespace lumora
+
+namespace lumora {
+
+// A file written piece by piece that appears under its name only when finished: the pieces go to
+// a temporary file beside it, which commit() renames over the target. Dropped without commit()
+// (an error, a crash), the temporary is removed and an existing file keeps its old content. A
+// device or pipe is written directly.
+class GrowingFile {
+ public:
+  static std::expected<GrowingFile, std::string> open(const std::string& path);
+  GrowingFile(GrowingFile&& other) noexcept;
+  GrowingFile& operator=(GrowingFile&&) = delete;
+  ~GrowingFile();
+
+  std::expected<void, std::string> append(std::string_view text);
+  std::expected<void, std::string> commit();
+
+ private:
+  GrowingFile() = default;
+  std::FILE* file_ = nullptr;
+  std::string temporary_;  // UTF-8; empty when writing directly
+  std::string target_;
+};
 
 }  // namespace lumora

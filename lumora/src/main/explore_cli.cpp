@@ -1,0 +1,303 @@
+#include "explore_cli.hpp"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "cli.hpp"
+#include "platform/text_file.hpp"
+#include "spectrum_explore/design.hpp"
+#include "spectrum_explore/explore_json.hpp"
+#include "spectrum_explore/sweep.hpp"
+#include "spectrum_explore/tolerance.hpp"
+#include "spectrum_text/utf8.hpp"
+
+namespace lumora {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+  std::string command;
+  std::optional<std::string> document;  // inline text
+  std::optional<std::string> input_path;
+  std::optional<std::string> output_path;
+  std::string format;
+  unsigned threads = 0;
+};
+
+// The command line after the command's name; the error is a usage message.
+std::expected<Options, std::string> scan(std::span<const std::string> arguments) {
+  Options options;
+  options.command = arguments[0];
+  options.format = options.command == "sweep" ? "csv" : "json";
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
+    const auto value = [&]() -> std::expected<std::string, std::string> {
+      if (i + 1 >= arguments.size()) return std::unexpected(a + " 需要一个值 / needs a value");
+      return arguments[++i];
+    };
+    if (a == "--input" || a == "--output" || a == "--format" || a == "--threads") {
+      auto v = value();
+      if (!v) return std::unexpected(v.error());
+      if (a == "--input") options.input_path = *v;
+      if (a == "--output") options.output_path = *v;
+      if (a == "--format") options.format = *v;
+      if (a == "--threads") {
+        unsigned n = 0;
+        const auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+        if (ec != std::errc() || end != v->data() + v->size() || n == 0 || n > 1024) {
+          return std::unexpected("--threads 须为 1–1024 的整数 / must be a whole number 1-1024");
+        }
+        options.threads = n;
+      }
+    } else if (a.starts_with("--")) {
+      return std::unexpected("未知选项 / unknown option: " + a);
+    } else if (!options.document) {
+      options.document = a;
+    }
+  }
+  const bool known_format =
+      options.command == "sweep"       ? (options.format == "csv" || options.format == "jsonl")
+      : options.command == "tolerance" ? (options.format == "json" || options.format == "csv")
+                                       : options.format == "json";
+  if (!known_format) {
+    return std::unexpected(fmt::format("{} 不支持 --format {} / does not write {}", options.command,
+                                       options.format, options.format));
+  }
+  return options;
+}
+
+// A progress bar with the estimated time left, redrawn at most ten times a second.
+class ProgressBar {
+ public:
+  ProgressBar(std::FILE* err, bool enabled, std::string_view label)
+      : err_(err), enabled_(enabled), label_(label), start_(Clock::now()) {}
+
+  void show(std::size_t done, std::size_t total, bool final = false) {
+    if (!enabled_ || total == 0) return;
+    const auto now = Clock::now();
+    if (!final && now - last_ < std::chrono::milliseconds(100)) return;
+    last_ = now;
+    const double share = static_cast<double>(done) / static_cast<double>(total);
+    const double elapsed = std::chrono::duration<double>(now - start_).count();
+    const int filled = static_cast<int>(share * 30);
+    std::string bar(static_cast<std::size_t>(filled), '#');
+    bar.resize(30, '-');
+    std::string left = done > 0 && done < total
+                           ? fmt::format("  剩余 {:.1f} s", elapsed * (1 - share) / share)
+                           : "";
+    std::fprintf(err_, "\r%s [%s] %zu/%zu (%.0f%%)%s   ", label_.c_str(), bar.c_str(), done, total,
+                 share * 100, left.c_str());
+    if (final) std::fputc('\n', err_);
+    std::fflush(err_);
+  }
+
+ private:
+  std::FILE* err_;
+  bool enabled_;
+  std::string label_;
+  Clock::time_point start_;
+  Clock::time_point last_{};
+};
+
+int usage_error(std::FILE* err, std::string_view message) {
+  std::fprintf(err, "%.*s\n", static_cast<int>(message.size()), message.data());
+  return exit_usage;
+}
+
+int failure(std::FILE* err, std::string_view message) {
+  std::fprintf(err, "%.*s\n", static_cast<int>(message.size()), message.data());
+  return exit_failure;
+}
+
+// Writes a whole answer to the output file (atomically) or to `out`.
+int deliver(const Options& options, std::FILE* out, std::FILE* err, const std::string& text) {
+  if (options.output_path) {
+    if (auto written = write_file_atomically(*options.output_path, text + "\n"); !written) {
+      return failure(err, fmt::format("无法写入 {}: {}", *options.output_path, written.error()));
+    }
+    return exit_success;
+  }
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fputc('\n', out);
+  return std::fflush(out) == 0 ? exit_success : exit_failure;
+}
+
+int interrupted(std::FILE* err, std::size_t done, std::size_t total) {
+  std::fprintf(err, "已中断：已完成 %zu/%zu / interrupted: %zu of %zu done\n", done, total, done,
+               total);
+  return exit_interrupted;
+}
+
+int run_sweep(const Options& options, const std::string& text, std::FILE* out, std::FILE* err,
+              bool err_is_terminal, spectrum_explore::Progress& progress) {
+  auto spec = spectrum_explore::read_sweep(text);
+  if (!spec) return failure(err, spec.error());
+  const std::size_t total = spectrum_explore::grid_of(*spec).size();
+
+  std::optional<GrowingFile> file;
+  if (options.output_path) {
+    auto opened = GrowingFile::open(*options.output_path);
+    if (!opened) {
+      return failure(err, fmt::format("无法写入 {}: {}", *options.output_path, opened.error()));
+    }
+    file.emplace(std::move(*opened));
+  }
+  std::string write_error;
+  const auto write = [&](const std::string& piece) {
+    if (file) {
+      if (auto ok = file->append(piece); !ok) write_error = ok.error();
+    } else if (std::fwrite(piece.data(), 1, piece.size(), out) != piece.size()) {
+      write_error = "standard output";
+    }
+    return write_error.empty();
+  };
+
+  const bool csv = options.format == "csv";
+  if (csv) write(spectrum_explore::csv_header() + "\n");
+  ProgressBar bar(err, err_is_terminal, "扫描");
+  std::string block;
+  const std::size_t done = spectrum_explore::sweep(
+      *spec, options.threads,
+      [&](std::size_t index, const spectrum_explore::DesignFigures& figures) {
+        block += csv ? spectrum_explore::csv_row(figures) : spectrum_explore::json_object(figures);
+        block += '\n';
+        // Whole rows only, in pieces of about 64 kB; standard output is flushed with them so a
+        // reader downstream sees rows as they come.
+        if (block.size() >= 65536 || index + 1 == total) {
+          if (!write(block)) return false;
+          block.clear();
+          if (!file) std::fflush(out);
+        }
+        bar.show(index + 1, total);
+        return true;
+      },
+      &progress);
+  if (!block.empty()) write(block);
+  bar.show(done, total, true);
+  if (!write_error.empty()) {
+    return failure(
+        err, fmt::format("无法写入 {}: {}", options.output_path.value_or("标准输出"), write_error));
+  }
+  if (file) {
+    if (auto committed = file->commit(); !committed) {
+      return failure(err, fmt::format("无法写入 {}: {}", *options.output_path, committed.error()));
+    }
+  } else {
+    std::fflush(out);
+  }
+  return done < total ? interrupted(err, done, total) : exit_success;
+}
+
+// Runs `work` on its own thread while the calling thread draws the progress bar.
+template <class Work>
+auto with_progress_bar(std::FILE* err, bool enabled, std::string_view label,
+                       spectrum_explore::Progress& progress, Work work) {
+  ProgressBar bar(err, enabled, label);
+  std::optional<decltype(work())> result;
+  std::mutex mutex;
+  std::condition_variable finished;
+  std::jthread worker([&] {
+    auto value = work();
+    std::lock_guard lock(mutex);
+    result.emplace(std::move(value));
+    finished.notify_one();
+  });
+  {
+    std::unique_lock lock(mutex);
+    while (!finished.wait_for(lock, std::chrono::milliseconds(100),
+                              [&] { return result.has_value(); })) {
+      bar.show(progress.done, progress.total);
+    }
+  }
+  worker.join();
+  bar.show(progress.done, progress.total, true);
+  return std::move(*result);
+}
+
+int run_design(const Options& options, const std::string& text, std::FILE* out, std::FILE* err,
+               bool err_is_terminal, spectrum_explore::Progress& progress) {
+  auto goal = spectrum_explore::read_design(text);
+  if (!goal) return failure(err, goal.error());
+  const auto result = with_progress_bar(err, err_is_terminal, "逆向设计", progress, [&] {
+    return spectrum_explore::design(*goal, options.threads, &progress);
+  });
+  if (progress.cancel) return interrupted(err, progress.done, progress.total);
+  return deliver(options, out, err, spectrum_explore::design_json(result, *goal));
+}
+
+int run_tolerance(const Options& options, const std::string& text, std::FILE* out, std::FILE* err,
+                  bool err_is_terminal, spectrum_explore::Progress& progress) {
+  auto spec = spectrum_explore::read_tolerance(text);
+  if (!spec) return failure(err, spec.error());
+  const auto result = with_progress_bar(err, err_is_terminal, "容差分析", progress, [&] {
+    return spectrum_explore::tolerance(*spec, options.threads, &progress);
+  });
+  if (!result) return failure(err, "容差分析失败: 标称设计无法计算: " + result.error());
+  if (progress.cancel) return interrupted(err, progress.done, progress.total);
+  return deliver(options, out, err,
+                 options.format == "csv" ? spectrum_explore::tolerance_csv(*result)
+                                         : spectrum_explore::tolerance_json(*result, *spec));
+}
+
+}  // namespace
+
+bool is_explore_command(std::string_view word) {
+  return word == "sweep" || word == "design" || word == "tolerance";
+}
+
+int run_explore(std::span<const std::string> arguments,
+                const std::function<std::string()>& read_stdin, std::FILE* out, std::FILE* err,
+                bool err_is_terminal, spectrum_explore::Progress& progress) {
+  auto options = scan(arguments);
+  if (!options) return usage_error(err, options.error());
+  std::string text;
+  if (options->input_path) {
+    auto read = read_text_file(*options->input_path);
+    if (!read)
+      return failure(err, fmt::format("无法读取 {}: {}", *options->input_path, read.error()));
+    text = std::move(*read);
+  } else if (options->document) {
+    text = *options->document;
+  } else {
+    text = read_stdin();
+    if (!spectrum_text::is_valid_utf8(text)) return failure(err, "输入不是有效的 UTF-8 文本");
+  }
+  if (options->command == "sweep") {
+    return run_sweep(*options, text, out, err, err_is_terminal, progress);
+  }
+  if (options->command == "design") {
+    return run_design(*options, text, out, err, err_is_terminal, progress);
+  }
+  return run_tolerance(*options, text, out, err, err_is_terminal, progress);
+}
+
+std::string explore_usage_chinese() {
+  return R"(  lumora sweep [文档] [选项]         网格扫描蓝/绿峰值与电流，每点完整计算（含面板分析）
+  lumora design [文档] [选项]        逆向设计：在范围内使所选覆盖率最大，满足白点与所选护眼项
+  lumora tolerance [文档] [选项]     容差分析：按生产偏差做蒙特卡罗抽样
+                   文档为带 "sweep"/"design"/"tolerance" 对象的请求（见 README.md）
+                   --input 文件、--output 文件、--threads N（默认全部核心）、
+                   --format csv|jsonl（sweep，默认 csv）或 json|csv（tolerance，默认 json）
+                   Ctrl-C 中断时保留已完成的行，退出状态 130)";
+}
+
+std::string explore_usage_english() {
+  return R"(  lumora sweep [DOCUMENT] [OPTIONS]      a grid over the blue/green peaks and currents, each
+                                         point a full run with the panel analysis
+  lumora design [DOCUMENT] [OPTIONS]     inverse design: the highest chosen coverage within the
+                                         ranges, white on target and chosen eye-comfort items met
+  lumora tolerance [DOCUMENT] [OPTIONS]  a Monte Carlo over the production spread of a design
+                   The document is a request with a "sweep", "design" or "tolerance" object (see
+                   README.md); --input FILE, --output FILE, --threads N (default: all cores),
+                   --format csv|jsonl (sweep, default csv) or json|csv (tolerance, default json).
+                   Ctrl-C keeps the rows already finished and exits with status 130.)";
+}
+
+}  // namespace lumora
