@@ -48,7 +48,7 @@ Read<Range> read_range(const JsonValue& value, std::string_view section, std::st
   if (range.last < range.first || !(range.step > 0)) {
     return std::unexpected(fault(section, fmt::format("{} 须满足 起点 ≤ 终点 且 步长 > 0", key)));
   }
-  if ((range.last - range.first) / range.step >= static_cast<double>(max_sweep_points)) {
+  if ((range.last - range.first) / range.step >= static_cast<double>(max_range_values)) {
     return std::unexpected(fault(section, fmt::format("{} 的点数过多", key)));
   }
   return range;
@@ -100,9 +100,14 @@ Read<SweepSpec> read_ranges(const Document& document, std::string_view section) 
     if (!read) return std::unexpected(read.error());
     spec.green_current_ma = *read;
   }
-  if (grid_of(spec).size() > max_sweep_points) {
-    return std::unexpected(fault(section, fmt::format("设计点共 {} 个，超过上限 {}",
-                                                      grid_of(spec).size(), max_sweep_points)));
+  // In doubles: four axes of a million values each would overflow a 64-bit count.
+  double points = static_cast<double>(count_of(spec.blue_peak_nm)) *
+                  static_cast<double>(count_of(spec.green_peak_nm)) *
+                  static_cast<double>(count_of(spec.blue_current_ma));
+  if (spec.green_current_ma) points *= static_cast<double>(count_of(*spec.green_current_ma));
+  if (points > static_cast<double>(max_sweep_points)) {
+    return std::unexpected(
+        fault(section, fmt::format("设计点共 {} 个，超过上限 {}", points, max_sweep_points)));
   }
   return spec;
 }

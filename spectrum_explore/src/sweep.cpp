@@ -6,15 +6,19 @@ namespace spectrum_explore {
 
 Range single(double value) { return {value, value, 1}; }
 
+std::size_t count_of(const Range& range) {
+  if (!(range.step > 0) || !(range.last > range.first)) return 1;
+  return static_cast<std::size_t>(std::floor((range.last - range.first) / range.step + 1e-6)) + 1;
+}
+
 std::vector<double> values_of(const Range& range) {
-  if (!(range.step > 0) || !(range.last > range.first)) return {range.first};
-  const auto steps =
-      static_cast<std::size_t>(std::floor((range.last - range.first) / range.step + 1e-6));
+  const std::size_t count = count_of(range);
   std::vector<double> values;
-  values.reserve(steps + 1);
+  values.reserve(count);
   // Each value from `first` directly, so no rounding error accumulates along the range.
-  for (std::size_t i = 0; i <= steps; ++i)
+  for (std::size_t i = 0; i < count; ++i) {
     values.push_back(range.first + static_cast<double>(i) * range.step);
+  }
   return values;
 }
 

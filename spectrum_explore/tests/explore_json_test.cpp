@@ -36,6 +36,9 @@ TEST(ReadExplore, MistakesAreNamedInTheMessage) {
       {R"({"sweep": {"blue_peak_nm": [440, 540, 1e-9]}})", "点数过多"},
       {R"({"sweep": {"blue_peak_nm": [440, 540, 0.001], "green_peak_nm": [440, 540, 0.001]}})",
        "超过上限"},
+      {R"({"sweep": {"blue_peak_nm": [0, 1, 2e-6], "green_peak_nm": [0, 1, 2e-6],
+                     "current_ma": [0, 1, 2e-6], "green_current_ma": [0, 1, 2e-6]}})",
+       "超过上限"},
       {R"({"sweep": {}, "current_ma": "x"})", "输入 JSON 解析失败"},
   };
   for (const auto& c : sweeps) {

@@ -23,6 +23,7 @@ namespace spectrum_explore {
 
 // Limits that keep a mistyped step from asking for years of work or all memory.
 inline constexpr std::size_t max_sweep_points = 100'000'000;
+inline constexpr std::size_t max_range_values = 1'000'000;
 inline constexpr std::size_t max_tolerance_samples = 10'000'000;
 
 // The error is a message for the user (Chinese, naming the key).

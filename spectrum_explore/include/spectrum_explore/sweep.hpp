@@ -22,6 +22,7 @@ struct Range {
 };
 
 Range single(double value);
+std::size_t count_of(const Range& range);  // values_of(range).size(), without making them
 std::vector<double> values_of(const Range& range);
 
 struct SweepSpec {
