@@ -9,6 +9,8 @@ out=$2
 mkdir -p "$out"
 cp -r "$root/fuzz/seeds/." "$out/"
 cp "$root"/examples/*.request.json "$out/run_json/"
+mkdir -p "$out/explore_document"
+cp "$root"/examples/explore/*.json "$out/explore_document/"
 cp "$root"/spectrum_lumora/data/*.json "$out/asset_parse/"
 cp "$root/spectrum_io/data/ingan_baseline_20ma.json" "$out/baseline/"
 mkdir -p "$out"/{run_json,asset_parse,baseline,document,judge_text,generated}
