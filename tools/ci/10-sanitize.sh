@@ -21,7 +21,7 @@ cmake --build "$asan" -j "$jobs"
 # One more try for a failed test, as tools/test.sh gives: the window tests drive a real X server.
 ctest --test-dir "$asan" --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2
 
-echo "--- ThreadSanitizer: the window's worker and state tests, runs on several threads at once"
+echo "--- ThreadSanitizer: runs on several threads at once, the explorations, the window's worker"
 cmake -S . -B "$tsan" "${flags[@]}" -DLUMORA_SANITIZE_THREAD=ON -DLUMORA_BUILD_BENCHMARKS=OFF \
   >/dev/null
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
@@ -29,6 +29,9 @@ cmake --build "$tsan" -j "$jobs" --target spectrum_lumora_tests
 # On its own in the process, so that its threads also race to the first use of the built-in data.
 "$tsan/spectrum_lumora/spectrum_lumora_tests" --gtest_brief=1 \
   --gtest_filter='Run.RunsStartedTogetherAnswerAsOneRunAlone'
+# Sweeps, inverse design and the tolerance analysis run the pipeline on every thread at once.
+cmake --build "$tsan" -j "$jobs" --target spectrum_explore_tests
+"$tsan/spectrum_explore/spectrum_explore_tests" --gtest_brief=1
 targets=$(cmake --build "$tsan" --target help)
 if ! grep -q ' lumora_app_tests$' <<<"$targets"; then
   echo "the window is not part of this build (LUMORA_BUILD_GUI): no worker tests to run"
