@@ -34,8 +34,9 @@ if(LUMORA_BUILD_TESTS AND NOT CMAKE_CROSSCOMPILING AND NOT LUMORA_SANITIZE
   set_tests_properties(package_consumer PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 endif()
 
-# cpack -G DEB: the command, its window and desktop entry (the runtime component), with the
-# shared-library dependencies found by dpkg-shlibdeps.
+# cpack -G DEB: the commands lumora and lumora-batch, the window and its desktop entry (the runtime
+# component), with the shared-library dependencies found by dpkg-shlibdeps (lumora-batch brings
+# libminizip1 and libxlsxwriter4).
 set(CPACK_PACKAGE_NAME lumora)
 set(CPACK_PACKAGE_VENDOR "Lumora")
 set(CPACK_PACKAGE_CONTACT "Lumora developers <dev@lumora.invalid>")

@@ -6,10 +6,11 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   nlohmann-json3-dev libfmt-dev libpugixml-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libminizip-dev libxlsxwriter-dev zlib1g-dev
   libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri libgtk-3-dev
   fonts-noto-cjk fonts-dejavu-core
   xvfb xauth xdotool x11-utils jq
-  clang-16 libclang-rt-16-dev hyperfine valgrind python3
+  clang-16 libclang-rt-16-dev hyperfine valgrind python3 python3-numpy
 )
 
 missing=()

@@ -105,4 +105,8 @@ std::optional<FileFault> check_wavelengths(std::span<const double> wavelengths,
   return std::nullopt;
 }
 
+bool written_decreasing(std::span<const double> wavelengths, bool allowed) {
+  return allowed && wavelengths.size() >= 2 && wavelengths[1] < wavelengths[0];
+}
+
 }  // namespace spectrum_files::detail

@@ -62,8 +62,16 @@ std::size_t line_at(std::string_view text, std::size_t offset);
 std::optional<FileFault> check_wavelengths(std::span<const double> wavelengths,
                                            const std::function<Place(std::size_t)>& place_of);
 
-std::expected<SpectralTable, FileFault> read_text_table(std::string_view text);
+// Wavelengths whose first step goes down, with `allowed`: written in decreasing order. The caller
+// then reverses its rows and notes WavelengthsReversed; check_wavelengths judges the result.
+bool written_decreasing(std::span<const double> wavelengths, bool allowed);
+
+std::expected<SpectralTable, FileFault> read_text_table(std::string_view text,
+                                                        bool reverse_decreasing);
 std::expected<SpectralTable, FileFault> read_tm27_xml(std::string_view text);
-std::expected<SpectralTable, FileFault> read_json_spectrum(std::string_view text);
+// One spectrum object, or (with `list_allowed`) a list of them, one table each; an element's
+// fault stands in its place. A single object gives one entry.
+std::expected<std::vector<std::expected<SpectralTable, FileFault>>, FileFault> read_json_spectra(
+    std::string_view text, bool reverse_decreasing, bool list_allowed);
 
 }  // namespace spectrum_files::detail

@@ -225,6 +225,9 @@ std::string fault_text(const FileFault& fault) {
             return fmt::format("JSON 缺少字段 {}{}（对象结束于第 {} 行第 {} 列）", e.field,
                                alternative, e.object_end.line, e.object_end.column);
           },
+          [](const JsonEmptyList&) {
+            return std::string("JSON 是空列表：应为光谱对象的列表（至少一个）");
+          },
           [](const JsonConflictingFields& e) {
             return fmt::format("JSON {}：{} 与 {} 不能同时出现", place_text(e.place), e.second,
                                e.first);
@@ -300,6 +303,10 @@ std::string message(const Note& note) {
             return fmt::format(
                 "列 {} 的最大值 {} 大于 1.5 且不超过 100，按百分数读取，透过率已除以 100",
                 quoted(n.column), shortest(n.maximum));
+          },
+          [](const WavelengthsReversed& n) {
+            return fmt::format("波长按递减顺序书写（{} 到 {}），已倒序为递增", shortest(n.first_nm),
+                               shortest(n.last_nm));
           },
       },
       note);

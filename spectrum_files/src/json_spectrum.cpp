@@ -2,6 +2,7 @@
 // "intensities"} or {"wavelengths", "values"}, on any grid. Read with the project's positioned
 // JSON reader, so every fault names its line and column.
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -86,19 +87,22 @@ std::expected<std::vector<double>, FileFault> numbers(const JsonValue& value,
   return out;
 }
 
-}  // namespace
+// The wavelengths' place, seen through a reversal: wavelength i stood at element n - 1 - i.
+Place wavelength_place(const JsonValue::Array& elements, const std::string& prefix, std::size_t i,
+                       bool reversed) {
+  const std::size_t at = reversed ? elements.size() - 1 - i : i;
+  return place_of(elements[at], prefix + "wavelengths[" + std::to_string(at) + "]");
+}
 
-std::expected<SpectralTable, FileFault> read_json_spectrum(std::string_view text) {
-  // Two arrays of max_data_rows numbers and room for the rest.
-  constexpr std::size_t max_values = 2 * max_data_rows + 1'000;
-  if (const std::size_t count = value_count(text); count > max_values) {
-    return std::unexpected(TooManyItems{Counted::json_values, count, max_values});
+// One spectrum object; `prefix` names it inside a list ("[2].").
+std::expected<SpectralTable, FileFault> table_of(const JsonValue& root, const std::string& prefix,
+                                                 bool reverse_decreasing) {
+  const auto* object = std::get_if<JsonValue::Object>(&root.data);
+  if (object == nullptr) {
+    return std::unexpected(
+        JsonWrongType{place_of(root, prefix.empty() ? "$" : prefix.substr(0, prefix.size() - 1)),
+                      JsonKind::object});
   }
-  const auto root = spectrum_text::parse_json(text);
-  if (!root) return std::unexpected(JsonSyntax{root.error()});
-  const auto* object = std::get_if<JsonValue::Object>(&root->data);
-  if (object == nullptr)
-    return std::unexpected(JsonWrongType{place_of(*root, "$"), JsonKind::object});
 
   std::optional<std::string> name;
   std::optional<std::string> description;
@@ -111,7 +115,7 @@ std::expected<SpectralTable, FileFault> read_json_spectrum(std::string_view text
     if (key == "name" || key == "description") {
       const auto* string = std::get_if<std::string>(&value.data);
       if (string == nullptr) {
-        return std::unexpected(JsonWrongType{place_of(value, key), JsonKind::string});
+        return std::unexpected(JsonWrongType{place_of(value, prefix + key), JsonKind::string});
       }
       bool this_replaced = false;
       (key == "name" ? name : description) = clean_name(*string, this_replaced);
@@ -119,47 +123,110 @@ std::expected<SpectralTable, FileFault> read_json_spectrum(std::string_view text
       replaced = replaced || this_replaced;
     } else if (key == "wavelengths") {
       wavelengths_value = &value;
-    } else if (key == "intensities" || key == "values") {
+    } else if (key == "intensities" || key == "values" || key == "spectra") {
       if (values_value != nullptr) {
-        return std::unexpected(JsonConflictingFields{values_key, key, place_of(value, key)});
+        return std::unexpected(JsonConflictingFields{prefix + values_key, prefix + key,
+                                                     place_of(value, prefix + key)});
       }
       values_value = &value;
       values_key = key;
     }
   }
   if (wavelengths_value == nullptr) {
-    return std::unexpected(JsonMissingField{"wavelengths", "", place_of(*root, "")});
+    return std::unexpected(JsonMissingField{prefix + "wavelengths", "", place_of(root, "")});
   }
   if (values_value == nullptr) {
-    return std::unexpected(JsonMissingField{"intensities", "values", place_of(*root, "")});
+    return std::unexpected(JsonMissingField{prefix + "intensities", "values", place_of(root, "")});
   }
-  auto wavelengths = numbers(*wavelengths_value, "wavelengths");
+  auto wavelengths = numbers(*wavelengths_value, prefix + "wavelengths");
   if (!wavelengths) return std::unexpected(std::move(wavelengths.error()));
-  auto values = numbers(*values_value, values_key);
-  if (!values) return std::unexpected(std::move(values.error()));
-  if (wavelengths->size() != values->size()) {
-    return std::unexpected(
-        LengthMismatch{"wavelengths", wavelengths->size(), values_key, values->size()});
-  }
-  if (wavelengths->size() < 2) return std::unexpected(TooFewPoints{wavelengths->size()});
-  const auto& elements = std::get<JsonValue::Array>(wavelengths_value->data);
-  const auto place = [&elements](std::size_t i) {
-    return place_of(elements[i], "wavelengths[" + std::to_string(i) + "]");
-  };
-  if (auto fault = check_wavelengths(*wavelengths, place)) return std::unexpected(*fault);
 
   SpectralTable table;
   table.format = FileFormat::json;
-  if (replaced) add_note(table.notes, TextReplaced{replaced_line});
   if (name && !name->empty()) {
     table.name = *name;
   } else if (description) {
     table.name = *description;
   }
+  // The value lists: one, or "spectra": {"name": [...], ...}, one column per member.
+  if (values_key == "spectra") {
+    const auto* spectra = std::get_if<JsonValue::Object>(&values_value->data);
+    if (spectra == nullptr) {
+      return std::unexpected(
+          JsonWrongType{place_of(*values_value, prefix + "spectra"), JsonKind::object});
+    }
+    if (spectra->empty()) {
+      return std::unexpected(
+          JsonMissingField{prefix + "spectra.<名称>", "", place_of(*values_value, "")});
+    }
+    for (const auto& [key, value] : *spectra) {
+      const std::string field = prefix + "spectra." + key;
+      auto values = numbers(value, field);
+      if (!values) return std::unexpected(std::move(values.error()));
+      if (values->size() != wavelengths->size()) {
+        return std::unexpected(
+            LengthMismatch{prefix + "wavelengths", wavelengths->size(), field, values->size()});
+      }
+      bool this_replaced = false;
+      std::string column = clean_name(key, this_replaced);
+      if (this_replaced && !replaced) replaced_line = value.end.line;
+      replaced = replaced || this_replaced;
+      table.columns.push_back(ValueColumn{std::move(column), {}, std::move(*values)});
+    }
+  } else {
+    auto values = numbers(*values_value, prefix + values_key);
+    if (!values) return std::unexpected(std::move(values.error()));
+    if (wavelengths->size() != values->size()) {
+      return std::unexpected(LengthMismatch{prefix + "wavelengths", wavelengths->size(),
+                                            prefix + values_key, values->size()});
+    }
+    table.columns.push_back(
+        ValueColumn{table.name.empty() ? values_key : table.name, {}, std::move(*values)});
+  }
+  if (replaced) add_note(table.notes, TextReplaced{replaced_line});
+  if (wavelengths->size() < 2) return std::unexpected(TooFewPoints{wavelengths->size()});
+
+  const bool reversed = written_decreasing(*wavelengths, reverse_decreasing);
+  if (reversed) {
+    add_note(table.notes, WavelengthsReversed{wavelengths->front(), wavelengths->back()});
+    std::ranges::reverse(*wavelengths);
+    for (auto& column : table.columns) std::ranges::reverse(column.values);
+  }
+  const auto& elements = std::get<JsonValue::Array>(wavelengths_value->data);
+  const auto place = [&](std::size_t i) { return wavelength_place(elements, prefix, i, reversed); };
+  if (auto fault = check_wavelengths(*wavelengths, place)) return std::unexpected(*fault);
   table.wavelengths_nm = std::move(*wavelengths);
-  table.columns.push_back(
-      ValueColumn{table.name.empty() ? values_key : table.name, {}, std::move(*values)});
   return table;
+}
+
+}  // namespace
+
+std::expected<std::vector<std::expected<SpectralTable, FileFault>>, FileFault> read_json_spectra(
+    std::string_view text, bool reverse_decreasing, bool list_allowed) {
+  // Two arrays of max_data_rows numbers and room for the rest.
+  constexpr std::size_t max_values = 2 * max_data_rows + 1'000;
+  if (const std::size_t count = value_count(text); count > max_values) {
+    return std::unexpected(TooManyItems{Counted::json_values, count, max_values});
+  }
+  const auto root = spectrum_text::parse_json(text);
+  if (!root) return std::unexpected(JsonSyntax{root.error()});
+  std::vector<std::expected<SpectralTable, FileFault>> tables;
+  const auto* list = std::get_if<JsonValue::Array>(&root->data);
+  if (list == nullptr || !list_allowed) {
+    tables.push_back(table_of(*root, "", reverse_decreasing));
+    return tables;
+  }
+  if (list->empty()) return std::unexpected(JsonEmptyList{});
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    const JsonValue& element = (*list)[i];
+    // Anything but objects means the file is not a list of spectra at all.
+    if (!std::holds_alternative<JsonValue::Object>(element.data)) {
+      return std::unexpected(
+          JsonWrongType{place_of(element, "[" + std::to_string(i) + "]"), JsonKind::object});
+    }
+    tables.push_back(table_of(element, "[" + std::to_string(i) + "].", reverse_decreasing));
+  }
+  return tables;
 }
 
 }  // namespace spectrum_files::detail

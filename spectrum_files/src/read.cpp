@@ -31,7 +31,8 @@ FileFormat detect(std::string_view text, FormatHint hint) {
   return FileFormat::delimited_text;
 }
 
-std::expected<SpectralTable, FileFault> read_table(std::string_view bytes, FormatHint hint) {
+// The file's text, once its size, encoding and NUL bytes are known to be acceptable.
+std::expected<std::string_view, FileFault> checked_text(std::string_view bytes) {
   // Nothing of the bytes is looked at before the size is known to be within bounds.
   if (bytes.size() > max_file_bytes) {
     return std::unexpected(FileTooLarge{bytes.size(), max_file_bytes});
@@ -49,15 +50,25 @@ std::expected<SpectralTable, FileFault> read_table(std::string_view bytes, Forma
         line_start == std::string_view::npos || offset == 0 ? offset + 1 : offset - line_start;
     return std::unexpected(NulByte{Place{line, column, {}}});
   }
-  switch (detect(bytes, hint)) {
+  return bytes;
+}
+
+std::expected<SpectralTable, FileFault> read_table(std::string_view bytes,
+                                                   const ReadOptions& options) {
+  const auto text = checked_text(bytes);
+  if (!text) return std::unexpected(text.error());
+  switch (detect(*text, options.format)) {
     case FileFormat::tm27_xml:
-      return detail::read_tm27_xml(bytes);
-    case FileFormat::json:
-      return detail::read_json_spectrum(bytes);
+      return detail::read_tm27_xml(*text);
+    case FileFormat::json: {
+      auto tables = detail::read_json_spectra(*text, options.reverse_decreasing, false);
+      if (!tables) return std::unexpected(std::move(tables.error()));
+      return std::move(tables->front());
+    }
     case FileFormat::delimited_text:
       break;
   }
-  return detail::read_text_table(bytes);
+  return detail::read_text_table(*text, options.reverse_decreasing);
 }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -86,9 +97,35 @@ FormatHint format_from_extension(std::string_view file_name) {
 
 std::expected<SpectralTable, FileError> read_spectral_table(std::string_view bytes,
                                                             const ReadOptions& options) {
-  auto table = read_table(bytes, options.format);
+  auto table = read_table(bytes, options);
   if (!table) return std::unexpected(FileError{options.source_name, std::move(table.error())});
   return std::move(*table);
+}
+
+std::expected<std::vector<TableOrError>, FileError> read_spectral_tables(
+    std::string_view bytes, const ReadOptions& options) {
+  const auto fail = [&options](FileFault fault) {
+    return std::unexpected(FileError{options.source_name, std::move(fault)});
+  };
+  const auto text = checked_text(bytes);
+  if (!text) return fail(text.error());
+  std::vector<TableOrError> tables;
+  if (detect(*text, options.format) != FileFormat::json) {
+    auto table = read_table(*text, options);
+    if (!table) return fail(std::move(table.error()));
+    tables.push_back(std::move(*table));
+    return tables;
+  }
+  auto read = detail::read_json_spectra(*text, options.reverse_decreasing, true);
+  if (!read) return fail(std::move(read.error()));
+  for (auto& table : *read) {
+    if (table) {
+      tables.push_back(std::move(*table));
+    } else {
+      tables.push_back(std::unexpected(FileError{options.source_name, std::move(table.error())}));
+    }
+  }
+  return tables;
 }
 
 }  // namespace spectrum_files

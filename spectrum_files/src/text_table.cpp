@@ -426,7 +426,8 @@ std::string single_column_name(const std::deque<Line>& header, Separator separat
 
 }  // namespace
 
-std::expected<SpectralTable, FileFault> read_text_table(std::string_view text) {
+std::expected<SpectralTable, FileFault> read_text_table(std::string_view text,
+                                                        bool reverse_decreasing) {
   // The header: the lines before the first data line (only the last few can name columns).
   constexpr std::size_t kept_header_lines = 16;
   Lines lines(text);
@@ -486,6 +487,17 @@ std::expected<SpectralTable, FileFault> read_text_table(std::string_view text) {
 
   std::vector<double> wavelengths(count);
   for (std::size_t i = 0; i < count; ++i) wavelengths[i] = rows.values[i * width];
+  if (written_decreasing(wavelengths, reverse_decreasing)) {
+    add_note(table.notes, WavelengthsReversed{wavelengths.front(), wavelengths.back()});
+    std::ranges::reverse(wavelengths);
+    std::ranges::reverse(rows.row_lines);
+    std::ranges::reverse(rows.wavelength_texts);
+    for (std::size_t top = 0, bottom = count - 1; top < bottom; ++top, --bottom) {
+      std::swap_ranges(rows.values.begin() + static_cast<std::ptrdiff_t>(top * width),
+                       rows.values.begin() + static_cast<std::ptrdiff_t>((top + 1) * width),
+                       rows.values.begin() + static_cast<std::ptrdiff_t>(bottom * width));
+    }
+  }
   const auto place_of = [&rows](std::size_t i) { return Place{rows.row_lines[i], 0, {}}; };
   if (auto fault = check_wavelengths(wavelengths, place_of)) return std::unexpected(*fault);
 

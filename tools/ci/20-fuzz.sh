@@ -24,7 +24,7 @@ bash fuzz/seed.sh "$build" "$work/seeds"
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 for target in run_json asset_parse baseline document judge_text spectral_file \
-    explore_document; do
+    batch_table workbook workbook_xml explore_document; do
   echo "--- fuzz $target for ${seconds} s"
   mkdir -p "$work/corpus/$target" "$work/crashes/$target"
   if ! "$build/fuzz/${target}_fuzz" "$work/corpus/$target" "$work/seeds/$target" \

@@ -4,7 +4,9 @@
 # build-windows and runs it under wine: every example request against its stored report byte for
 # byte, a sweep of requests against the Linux build byte for byte, the Windows-specific paths
 # (line feeds, UTF-8 file names, NUL) and error paths of the command line, and the window itself
-# on a virtual X server (opens, computes, draws, closes cleanly). Ends with "N passed, N failed".
+# on a virtual X server (opens, computes, draws, closes cleanly); and lumora-batch.exe (zlib,
+# minizip and libxlsxwriter from Debian's source packages too) on a small table against the Linux
+# lumora-batch. Ends with "N passed, N failed".
 # Usage: tools/ci/30-windows.sh [PATH/TO/LINUX/lumora]   (default build/lumora/lumora)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -32,8 +34,9 @@ export LUMORA_WINDOWS_DEPS=$deps PKG_CONFIG_LIBDIR=$deps/lib/pkgconfig
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_BUILD_GUI=ON -DLUMORA_BUILD_TESTS=OFF \
   -DLUMORA_IMGUI_BACKENDS_DIR="$deps/src/imgui/backends" >/dev/null
-cmake --build build-windows --target lumora -j "$(nproc)"
+cmake --build build-windows --target lumora lumora_batch -j "$(nproc)"
 exe=$root/build-windows/lumora/lumora.exe
+batch_exe=$root/build-windows/lumora/lumora-batch.exe
 
 # A fresh wine prefix per run. wine takes file names and arguments from the Unix side as UTF-8
 # only under a UTF-8 locale. No display is needed: the program never opens a window here.
@@ -256,6 +259,39 @@ if [ -x "$close_tool" ]; then
   unset DISPLAY
 else
   fail "no $close_tool: build the Linux tree first"
+fi
+
+# lumora-batch.exe on a small table against the Linux lumora-batch: the same CSV report, numbers
+# within 1e-9 of each other relatively (MinGW's exp and pow may round the last bit otherwise).
+linux_batch=$(dirname "$linux_exe")/lumora-batch
+printf 'wavelength_nm,CF_G,LED 450,白光 white\n380,0.02,0,0.1\n450,0.1,1,1\n530,0.9,0.01,0.8\n630,0.05,0,0.9\n780,0.02,0,0.05\n' \
+  >batch.csv
+batch_status=0
+(cd "$work/cases" && timeout 120 "$wine" "$batch_exe" batch.csv --illuminant backlight \
+  --output batch-windows.csv --output batch-windows.xlsx) >"$work/got/batch.out" 2>&1 || batch_status=$?
+if [ "$batch_status" = 0 ] && [ -s batch-windows.xlsx ]; then pass; else
+  fail "lumora-batch.exe (exit $batch_status: $(head -c 300 "$work/got/batch.out"))"; fi
+if [ -x "$linux_batch" ]; then
+  "$linux_batch" batch.csv --illuminant backlight --output batch-linux.csv
+  if python3 - batch-windows.csv batch-linux.csv <<'PY'
+import csv, math, sys
+def rows(path):
+    with open(path, newline="", encoding="utf-8") as f:
+        return list(csv.reader(f))
+got, want = rows(sys.argv[1]), rows(sys.argv[2])
+def same(a, b):
+    if a == b:
+        return True
+    try:
+        return math.isclose(float(a), float(b), rel_tol=1e-9)
+    except ValueError:
+        return False
+sys.exit(0 if len(got) == len(want) and all(
+    len(g) == len(w) and all(map(same, g, w)) for g, w in zip(got, want)) else 1)
+PY
+  then pass; else fail "lumora-batch.exe's CSV report differs from the Linux one"; fi
+else
+  fail "no Linux lumora-batch at $linux_batch: build the Linux tree first"
 fi
 
 echo "$passed passed, $failed failed"

@@ -111,6 +111,7 @@ struct JsonMissingField {
   std::string alternative;  // another name the field may have, or empty
   Place object_end;
 };
+struct JsonEmptyList {};  // a list of spectrum objects without one
 struct JsonConflictingFields {
   std::string first;
   std::string second;
@@ -160,9 +161,9 @@ using FileFault =
                  NotFinite, NumberOutOfRange, EmptyCell, UnclosedQuote, WrongCellCount,
                  WavelengthNotIncreasing, WavelengthNotPositive, TooFewPoints, XmlSyntax,
                  XmlDoctype, XmlNotTm27, XmlMissingElement, XmlMissingAttribute, JsonSyntax,
-                 JsonWrongType, JsonMissingField, JsonConflictingFields, LengthMismatch, NotCovered,
-                 NoOverlap, NoColumnChosen, UnknownColumn, ColumnIndexOutOfRange, NothingToWrite,
-                 ValueNotFinite, NameNotWritable>;
+                 JsonWrongType, JsonMissingField, JsonEmptyList, JsonConflictingFields,
+                 LengthMismatch, NotCovered, NoOverlap, NoColumnChosen, UnknownColumn,
+                 ColumnIndexOutOfRange, NothingToWrite, ValueNotFinite, NameNotWritable>;
 
 struct FileError {
   std::string source;  // the file's name as the user gave it; empty when none was given
@@ -197,8 +198,13 @@ struct PercentScaled {  // a transmission in percent, divided by 100
   double maximum = 0;
 };
 
+struct WavelengthsReversed {  // written in decreasing order, taken in increasing order
+  double first_nm = 0;        // the first and last wavelength as written
+  double last_nm = 0;
+};
+
 using Note = std::variant<EvenlySpread, MicrometresConverted, DecimalComma, TextReplaced,
-                          ZeroFilled, PercentScaled>;
+                          ZeroFilled, PercentScaled, WavelengthsReversed>;
 
 std::string message(const Note& note);
 

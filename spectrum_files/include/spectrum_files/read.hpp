@@ -8,7 +8,8 @@
 //   Header/CatalogNumber), the quantity from SpectralQuantity. A document type declaration is
 //   refused, so no entity is ever defined or expanded.
 // - '{': a JSON object with "wavelengths" and "intensities" (the product's asset form, "name" and
-//   "description" optional) or "values"; other members are ignored.
+//   "description" optional) or "values"; other members are ignored. Or "wavelengths" and
+//   "spectra", an object of named value lists: one column each, in document order.
 // - anything else: delimited text. Separator tab, semicolon, comma or white space, decided on the
 //   first data line; a decimal comma ("455,5;0,123") when the separator is not a comma. Lines that
 //   come before the first number line are the header: the last one with a cell per column names
@@ -48,6 +49,9 @@ inline constexpr std::size_t max_cells = 10'000'000;
 struct ReadOptions {
   std::string source_name;  // the file's name, shown in messages
   FormatHint format = FormatHint::automatic;
+  // Text tables and JSON: wavelengths written in strictly decreasing order (as some spectrometers
+  // export them) are taken in increasing order, the rows reversed, with a note. Off: refused.
+  bool reverse_decreasing = false;
 };
 
 struct ValueColumn {
@@ -72,5 +76,13 @@ FormatHint format_from_extension(std::string_view file_name);
 
 std::expected<SpectralTable, FileError> read_spectral_table(std::string_view bytes,
                                                             const ReadOptions& options);
+
+// Every table of a file: read_spectral_table's one table, or, for a JSON document that is a list
+// of spectrum objects, one table per element (each on its own wavelengths). An element that
+// cannot be read stands as its error, its place named "[i]"; the whole fails only on what spoils
+// the file (size, encoding, JSON syntax, an empty list, a list element that is not an object).
+using TableOrError = std::expected<SpectralTable, FileError>;
+std::expected<std::vector<TableOrError>, FileError> read_spectral_tables(
+    std::string_view bytes, const ReadOptions& options);
 
 }  // namespace spectrum_files

@@ -1,0 +1,410 @@
+#include "batch/batch_cli.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+#include "platform/text_file.hpp"
+#include "spectrum_batch/batch.hpp"
+#include "spectrum_batch/report.hpp"
+#include "spectrum_batch/workbook.hpp"
+#include "spectrum_files/grid.hpp"
+#include "spectrum_files/read.hpp"
+
+#ifdef _WIN32
+#include <io.h>
+
+#include "platform/windows_text.hpp"
+#define LUMORA_ISATTY _isatty
+#define LUMORA_FILENO _fileno
+#else
+#include <unistd.h>
+#define LUMORA_ISATTY isatty
+#define LUMORA_FILENO fileno
+#endif
+
+namespace lumora_batch {
+namespace {
+
+namespace fs = std::filesystem;
+using spectrum_batch::BatchOptions;
+using spectrum_batch::ClassMode;
+using spectrum_batch::InputFile;
+
+enum class ReportForm { csv, json, xlsx };
+
+struct Output {
+  std::string path;  // empty: standard output
+  ReportForm form = ReportForm::csv;
+};
+
+struct Command {
+  std::vector<std::string> inputs;
+  std::vector<Output> outputs;
+  std::optional<ReportForm> stdout_form;
+  std::string illuminant = "D65";
+  std::string limits_path;
+  BatchOptions options;
+  bool quiet = false;
+};
+
+void write_error(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+fs::path path_from_utf8(const std::string& path) {
+#ifdef _WIN32
+  return fs::path(lumora::wide_from_utf8(path));
+#else
+  return fs::path(path);
+#endif
+}
+
+std::string utf8_of(const fs::path& path) {
+#ifdef _WIN32
+  return lumora::utf8_from_wide(path.native());
+#else
+  return path.native();
+#endif
+}
+
+std::optional<ReportForm> form_named(std::string_view name) {
+  if (name == "csv") return ReportForm::csv;
+  if (name == "json") return ReportForm::json;
+  if (name == "xlsx") return ReportForm::xlsx;
+  return std::nullopt;
+}
+
+std::optional<ReportForm> form_of_path(const std::string& path) {
+  const std::string extension = path_from_utf8(path).extension().string();
+  std::string lower;
+  for (char c : extension) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (lower.empty()) return std::nullopt;
+  return form_named(lower.substr(1));
+}
+
+// Everything spectral a folder holds, in its subfolders too, by name order; hidden files and the
+// lock files of office programs are left out.
+bool readable_kind(const fs::path& path) {
+  const std::string name = utf8_of(path.filename());
+  if (name.starts_with(".") || name.starts_with("~$")) return false;
+  const std::string text = utf8_of(path);
+  return spectrum_batch::workbook_format_of(text) ||
+         spectrum_files::format_from_extension(text) != spectrum_files::FormatHint::automatic;
+}
+
+std::expected<std::vector<std::string>, std::string> expand(
+    const std::vector<std::string>& inputs) {
+  std::vector<std::string> files;
+  for (const std::string& input : inputs) {
+    const fs::path path = path_from_utf8(input);
+    std::error_code error;
+    if (!fs::is_directory(path, error)) {
+      files.push_back(input);
+      continue;
+    }
+    std::vector<std::string> found;
+    for (fs::recursive_directory_iterator it(path, error), end; !error && it != end;
+         it.increment(error)) {
+      if (it->is_regular_file(error) && readable_kind(it->path())) {
+        found.push_back(utf8_of(it->path()));
+      }
+    }
+    if (error) return std::unexpected("无法读取文件夹 " + input + "：" + error.message());
+    if (found.empty()) {
+      return std::unexpected("文件夹 " + input + " 中没有光谱文件（" +
+                             ".csv .tsv .txt .dat .asc .xml .spdx .json .xlsx .xlsm .ods）");
+    }
+    std::ranges::sort(found);
+    files.insert(files.end(), found.begin(), found.end());
+  }
+  return files;
+}
+
+// The file's bytes; anything larger than a spectral file may be is refused unread.
+InputFile read_input(const std::string& name) {
+  InputFile file{name, {}, {}};
+  const fs::path path = path_from_utf8(name);
+  std::error_code error;
+  const auto size = fs::file_size(path, error);
+  if (error) {
+    file.read_error = error.message();
+    return file;
+  }
+  if (size > spectrum_files::max_file_bytes) {
+    file.read_error = "文件大小 " + std::to_string(size) + " 字节，超过上限 " +
+                      std::to_string(spectrum_files::max_file_bytes) + " 字节，未读取";
+    return file;
+  }
+#ifdef _WIN32
+  std::FILE* stream = _wfopen(path.c_str(), L"rb");
+#else
+  std::FILE* stream = std::fopen(path.c_str(), "rb");
+#endif
+  if (stream == nullptr) {
+    file.read_error = std::error_code(errno, std::generic_category()).message();
+    return file;
+  }
+  char buffer[65536];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0 &&
+         file.bytes.size() <= spectrum_files::max_file_bytes) {
+    file.bytes.append(buffer, n);
+  }
+  if (std::ferror(stream)) file.read_error = "读取失败";
+  std::fclose(stream);
+  return file;
+}
+
+// "[#####-----]  350/1000 光谱" on standard error, redrawn when the share moves by a percent.
+class ProgressBar {
+ public:
+  explicit ProgressBar(bool shown) : shown_(shown) {}
+  void update(std::size_t done, std::size_t total) {
+    if (!shown_ || total == 0) return;
+    const std::size_t percent = done * 100 / total;
+    if (percent == last_percent_ && done != total) return;
+    last_percent_ = percent;
+    constexpr std::size_t width = 30;
+    const std::size_t filled = done * width / total;
+    std::string line = "\r[" + std::string(filled, '#') + std::string(width - filled, '-') + "] " +
+                       std::to_string(done) + "/" + std::to_string(total) + " 光谱";
+    write_error(line);
+    drawn_ = true;
+  }
+  void finish() {
+    if (drawn_) write_error("\n");
+  }
+
+ private:
+  bool shown_;
+  bool drawn_ = false;
+  std::size_t last_percent_ = 101;
+};
+
+std::expected<Command, std::string> parse(const std::vector<std::string>& arguments) {
+  Command command;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const auto value = [&]() -> std::expected<std::string, std::string> {
+      if (i + 1 >= arguments.size()) {
+        return std::unexpected(argument + " 缺少参数值 (" + argument + " needs a value)");
+      }
+      return arguments[++i];
+    };
+    if (argument == "--filters") {
+      command.options.mode = ClassMode::filters;
+    } else if (argument == "--emitters") {
+      command.options.mode = ClassMode::emitters;
+    } else if (argument == "--eye-comfort") {
+      command.options.eye_comfort = true;
+    } else if (argument == "--quiet") {
+      command.quiet = true;
+    } else if (argument == "--illuminant" || argument == "--limits" || argument == "--sheet" ||
+               argument == "--output" || argument == "--format" || argument == "--threads") {
+      auto text = value();
+      if (!text) return std::unexpected(text.error());
+      if (argument == "--illuminant") {
+        command.illuminant = *text;
+      } else if (argument == "--limits") {
+        command.limits_path = *text;
+      } else if (argument == "--sheet") {
+        command.options.sheets.push_back(*text);
+      } else if (argument == "--output") {
+        const auto form = form_of_path(*text);
+        if (!form) {
+          return std::unexpected("--output 文件须以 .csv、.json 或 .xlsx 结尾，实际 \"" + *text +
+                                 "\" (--output takes a .csv, .json or .xlsx file)");
+        }
+        command.outputs.push_back({*text, *form});
+      } else if (argument == "--format") {
+        const auto form = form_named(*text);
+        if (!form || *form == ReportForm::xlsx) {
+          return std::unexpected("--format 只接受 csv 或 json，实际 \"" + *text +
+                                 "\" (--format takes csv or json; XLSX goes to an --output file)");
+        }
+        command.stdout_form = *form;
+      } else {
+        unsigned threads = 0;
+        const auto [end, error] =
+            std::from_chars(text->data(), text->data() + text->size(), threads);
+        if (error != std::errc{} || end != text->data() + text->size() || threads == 0 ||
+            threads > 1024) {
+          return std::unexpected("--threads 须为 1 到 1024 的整数，实际 \"" + *text +
+                                 "\" (--threads takes a whole number from 1 to 1024)");
+        }
+        command.options.threads = threads;
+      }
+    } else if (argument.starts_with("--")) {
+      return std::unexpected("未知选项 " + argument + " (unknown option)");
+    } else {
+      command.inputs.push_back(argument);
+    }
+  }
+  if (command.inputs.empty()) {
+    return std::unexpected(std::string("没有输入文件 (no input file)"));
+  }
+  if (command.outputs.empty() || command.stdout_form) {
+    command.outputs.push_back({"", command.stdout_form.value_or(ReportForm::csv)});
+  }
+  return command;
+}
+
+std::expected<spectrum_batch::Illuminant, std::string> illuminant_named(const std::string& name) {
+  if (name == "D65" || name == "d65") return spectrum_batch::cie_d65();
+  if (name == "A" || name == "a") return spectrum_batch::cie_a();
+  if (name == "backlight") return spectrum_batch::default_backlight_white();
+  const InputFile file = read_input(name);
+  if (!file.read_error.empty()) {
+    return std::unexpected("光源 " + name + " 既不是 D65、A、backlight，也无法作为文件读取：" +
+                           file.read_error);
+  }
+  spectrum_files::SpectrumReadOptions options;
+  options.file.source_name = name;
+  options.file.format = spectrum_files::format_from_extension(name);
+  options.file.reverse_decreasing = true;
+  auto spectrum = spectrum_files::read_spectrum(file.bytes, options);
+  if (!spectrum)
+    return std::unexpected("光源文件无法使用：" + spectrum_files::message(spectrum.error()));
+  return spectrum_batch::Illuminant{name, spectrum->values};
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& arguments) {
+  if (std::ranges::find(arguments, "--help") != arguments.end() ||
+      std::ranges::find(arguments, "-h") != arguments.end()) {
+    const std::string text = usage_text() + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return exit_ok;
+  }
+  auto command = parse(arguments);
+  if (!command) {
+    write_error("lumora-batch: " + command.error() + "\n" + "用法见 lumora-batch --help\n");
+    return exit_usage;
+  }
+  auto illuminant = illuminant_named(command->illuminant);
+  if (!illuminant) {
+    write_error("lumora-batch: " + illuminant.error() + "\n");
+    return exit_usage;
+  }
+  command->options.illuminant = std::move(*illuminant);
+  if (!command->limits_path.empty()) {
+    auto text = lumora::read_text_file(command->limits_path);
+    if (!text) {
+      write_error("lumora-batch: 无法读取限值文件 " + command->limits_path + "：" + text.error() +
+                  "\n");
+      return exit_usage;
+    }
+    auto limits = spectrum_batch::read_limits(*text);
+    if (!limits) {
+      write_error("lumora-batch: " + command->limits_path + "：" + limits.error() + "\n");
+      return exit_usage;
+    }
+    command->options.limits = std::move(*limits);
+  }
+  auto files = expand(command->inputs);
+  if (!files) {
+    write_error("lumora-batch: " + files.error() + "\n");
+    return exit_usage;
+  }
+
+  std::vector<InputFile> inputs;
+  inputs.reserve(files->size());
+  for (const std::string& name : *files) inputs.push_back(read_input(name));
+
+  ProgressBar bar(!command->quiet && LUMORA_ISATTY(LUMORA_FILENO(stderr)) != 0);
+  command->options.progress = [&bar](std::size_t done, std::size_t total) {
+    if (total >= 100) bar.update(done, total);
+  };
+  const spectrum_batch::BatchReport report = spectrum_batch::run_batch(inputs, command->options);
+  bar.finish();
+
+  for (const Output& output : command->outputs) {
+    std::string bytes;
+    if (output.form == ReportForm::csv) {
+      bytes = spectrum_batch::csv_report(report);
+    } else if (output.form == ReportForm::json) {
+      bytes = spectrum_batch::json_report(report);
+    } else {
+      auto workbook = spectrum_batch::xlsx_report(report);
+      if (!workbook) {
+        write_error("lumora-batch: " + workbook.error() + "\n");
+        return exit_usage;
+      }
+      bytes = std::move(*workbook);
+    }
+    if (output.path.empty()) {
+      std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+      std::fflush(stdout);
+      continue;
+    }
+    if (auto written = lumora::write_file_atomically(output.path, bytes); !written) {
+      write_error("lumora-batch: 写入 " + output.path + " 失败：" + written.error() + "\n");
+      return exit_usage;
+    }
+  }
+  for (const std::string& warning : report.warnings) write_error("lumora-batch: " + warning + "\n");
+  std::size_t errors = 0;
+  std::size_t failed = 0;
+  for (const auto& row : report.rows) {
+    errors += row.error.empty() ? 0 : 1;
+    failed += row.verdict && !row.verdict->passed ? 1 : 0;
+  }
+  if (errors > 0 || failed > 0) {
+    write_error("lumora-batch: " + std::to_string(report.rows.size()) + " 行中 " +
+                std::to_string(errors) + " 行出错，" + std::to_string(failed) + " 行未达限值\n");
+    return exit_failed;
+  }
+  return exit_ok;
+}
+
+std::string usage_text() {
+  return R"(用法:
+  lumora-batch [选项] 文件或文件夹...
+
+读取光谱表格（CSV/TSV/文本、XLSX、ODS、JSON、TM-27 XML；文件夹含子文件夹），每个光谱一行，
+输出报告。滤光片在光源下计算色度（xy、u′v′）、光通透过率、主波长与纯度、峰值与半峰通带；
+发光谱（LED、背光白光）计算色度、CCT/Duv、峰值、质心、FWHM、LER、K_B。
+选项:
+  --filters | --emitters  把每一列都当作滤光片 / 发光谱（默认按名称自动判断，见 README）
+  --illuminant 光源       D65（默认）、A、backlight（默认设计的背光白光）或光谱文件
+  --limits 文件           限值（JSON，按列名）：xy 或 uv 目标与容差、光通透过率下限、峰值范围
+  --sheet 名称            只读工作簿中的这个工作表（可重复；默认全部）
+  --eye-comfort           对发光谱做四项护眼判定
+  --output 文件           把报告写入 .csv、.json 或 .xlsx 文件（原子替换；可重复）
+  --format csv|json       标准输出的报告形式（未给 --output 时为 csv）
+  --threads N             计算线程数（默认每个硬件线程一个）
+  --quiet                 不显示进度条（进度条只在标准错误是终端时显示）
+退出状态: 0 全部计算成功且符合限值；1 有文件、工作表或列出错，或有光谱未达限值；
+          2 命令行错误、限值或光源无法使用，或报告无法写出。
+
+Usage:
+  lumora-batch [OPTIONS] FILE-OR-FOLDER...
+
+Reads spectral tables (CSV/TSV/text, XLSX, ODS, JSON, TM-27 XML; folders with their subfolders)
+and writes one row per spectrum: filters under an illuminant (xy, u′v′, luminous transmittance,
+dominant wavelength and purity, peak, passband at half the peak), emitters (xy, u′v′, CCT/Duv,
+peak, centroid, FWHM, LER, K_B).
+Options:
+  --filters | --emitters  take every column as a filter / an emitter (default: by name, README)
+  --illuminant LIGHT      D65 (default), A, backlight (the default design's white) or a file
+  --limits FILE           limits (JSON, by column name): xy or uv target with tolerance, minimum
+                          luminous transmittance, peak range
+  --sheet NAME            read only this sheet of a workbook (repeatable; default: all)
+  --eye-comfort           the four-item eye-comfort judgement of every emitter
+  --output FILE           write the report to a .csv, .json or .xlsx file (atomically; repeatable)
+  --format csv|json       the report on standard output (csv when no --output is given)
+  --threads N             threads to compute with (default: one per hardware thread)
+  --quiet                 no progress bar (shown only when standard error is a terminal)
+Exit status: 0 every spectrum measured and within its limits; 1 a file, sheet or column failed
+or a limit was not met; 2 wrong command line, unusable limits or illuminant, or a report that
+could not be written.)";
+}
+
+}  // namespace lumora_batch

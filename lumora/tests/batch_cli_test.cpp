@@ -1,0 +1,171 @@
+// lumora-batch driven through a shell, as a script would: exit statuses, files written atomically,
+// folders, and the report of the built-in spectra against `lumora --json` for the same spectra.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <span>
+#include <sstream>
+#include <string>
+
+#include "spectrum_files/write.hpp"
+#include "spectrum_lumora/assets.hpp"
+
+namespace lumora_batch {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void spit(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+const char* const led_csv = "nm,LED 450\n380,0\n440,0.2\n450,1\n460,0.2\n780,0\n";
+
+class BatchCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("lumora_batch_cli_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    spit(dir_ / "led.csv", led_csv);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Outcome run(const std::string& exe, const std::string& arguments) {
+    const std::string command =
+        "cd '" + dir_.string() + "' && '" + exe + "' " + arguments + " > stdout.txt 2> stderr.txt";
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir_ / "stdout.txt"),
+            slurp(dir_ / "stderr.txt")};
+  }
+  Outcome batch(const std::string& arguments) { return run(LUMORA_BATCH_EXE, arguments); }
+
+  fs::path dir_;
+};
+
+struct StatusCase {
+  const char* arguments;
+  int status;
+  const char* stderr_start;  // the message's beginning, or "" for none
+};
+
+class Statuses : public BatchCli, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(Statuses, SayWhetherAnythingFailed) {
+  spit(dir_ / "limits.json", R"({"LED 450": {"peak_nm": [455, 465]}})");
+  spit(dir_ / "bad_limits.json", R"({"LED 450": {"peak": [455, 465]}})");
+  const Outcome outcome = batch(GetParam().arguments);
+  EXPECT_EQ(outcome.status, GetParam().status) << outcome.err;
+  EXPECT_TRUE(outcome.err.starts_with(GetParam().stderr_start)) << outcome.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, Statuses,
+    ::testing::Values(
+        StatusCase{"led.csv", 0, ""},
+        StatusCase{"led.csv missing.csv", 1, "lumora-batch: 2 行中 1 行出错，0 行未达限值"},
+        StatusCase{"led.csv --limits limits.json", 1,
+                   "lumora-batch: 1 行中 0 行出错，1 行未达限值"},
+        StatusCase{"", 2, "lumora-batch: 没有输入文件"},
+        StatusCase{"led.csv --colour", 2, "lumora-batch: 未知选项 --colour"},
+        StatusCase{"led.csv --output report.txt", 2, "lumora-batch: --output 文件须以"},
+        StatusCase{"led.csv --format xlsx", 2, "lumora-batch: --format 只接受 csv 或 json"},
+        StatusCase{"led.csv --threads 0", 2, "lumora-batch: --threads 须为"},
+        StatusCase{"led.csv --illuminant F2", 2, "lumora-batch: 光源 F2 既不是 D65、A、backlight"},
+        StatusCase{"led.csv --limits bad_limits.json", 2,
+                   "lumora-batch: bad_limits.json：限值 “LED 450”：未知字段 peak"},
+        StatusCase{"led.csv --output no/such/folder/r.csv", 2,
+                   "lumora-batch: 写入 no/such/folder/r.csv 失败"}));
+
+TEST_F(BatchCli, ReportsAreWrittenWholeOrNotAtAll) {
+  spit(dir_ / "report.csv", "old");
+  ASSERT_EQ(batch("led.csv --output report.csv --output report.json --output report.xlsx").status,
+            0);
+  EXPECT_TRUE(slurp(dir_ / "report.csv").starts_with("file,sheet,column,"));
+  EXPECT_EQ(nlohmann::json::parse(slurp(dir_ / "report.json"))["rows"].size(), 1u);
+  EXPECT_TRUE(slurp(dir_ / "report.xlsx").starts_with("PK\x03\x04"));
+  // Nothing but the inputs, the three reports and the captured streams: no temporary file.
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_)) ++entries;
+  EXPECT_EQ(entries, 6u);
+  EXPECT_EQ(batch("led.csv --output no/r.csv").status, 2);
+  EXPECT_FALSE(fs::exists(dir_ / "no"));
+}
+
+TEST_F(BatchCli, AFolderIsReadWithItsSubfoldersInNameOrder) {
+  fs::create_directories(dir_ / "line" / "b");
+  spit(dir_ / "line" / "b" / "one.csv", led_csv);
+  spit(dir_ / "line" / "a.csv", led_csv);
+  spit(dir_ / "line" / ".hidden.csv", "not read");
+  spit(dir_ / "line" / "notes.doc", "not read");
+  const Outcome outcome = batch("line --format json");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const auto rows = nlohmann::json::parse(outcome.out)["rows"];
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0]["file"], (dir_ / "line" / "a.csv").lexically_relative(dir_).string());
+  EXPECT_EQ(rows[1]["file"], "line/b/one.csv");
+}
+
+// The built-in colour filters under the default design's backlight white are the panel's
+// primaries of `lumora --json '{"panel": {}}'`; its white, the report's backlight.
+TEST_F(BatchCli, BuiltInSpectraGiveTheNumbersOfLumoraJson) {
+  const auto cf_r = spectrum_lumora::builtin_cf_r().value().intensities;
+  const auto cf_g = spectrum_lumora::builtin_cf_g().value().intensities;
+  const auto cf_b = spectrum_lumora::builtin_cf_b().value().intensities;
+  using Span = std::span<const double, spectrum_grid::count>;
+  const std::vector<spectrum_files::NamedValues> columns = {
+      {"CF_R", Span(cf_r.data(), spectrum_grid::count)},
+      {"CF_G", Span(cf_g.data(), spectrum_grid::count)},
+      {"CF_B", Span(cf_b.data(), spectrum_grid::count)}};
+  spit(dir_ / "filters.csv", spectrum_files::write_csv(columns).value());
+  // The white and the channels as `lumora` writes them.
+  const Outcome lumora = run(LUMORA_EXE, R"(--json '{"panel": {}}' --spectra-out white.csv)");
+  ASSERT_EQ(lumora.status, 0) << lumora.err;
+  const auto report = nlohmann::json::parse(lumora.out)["report"]["panel"];
+
+  const Outcome outcome =
+      batch("filters.csv white.csv --illuminant backlight --emitters --format json");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const auto rows = nlohmann::json::parse(outcome.out)["rows"];
+  const Outcome filters = batch("filters.csv --illuminant backlight --format json");
+  ASSERT_EQ(filters.status, 0) << filters.err;
+  const auto filter_rows = nlohmann::json::parse(filters.out)["rows"];
+  ASSERT_EQ(filter_rows.size(), 3u);
+  const char* keys[] = {"r", "g", "b"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto& primary = report["primaries"][keys[i]];
+    EXPECT_EQ(filter_rows[i]["class"], "filter");
+    EXPECT_EQ(filter_rows[i]["x"], primary["xy"][0]) << keys[i];
+    EXPECT_EQ(filter_rows[i]["y"], primary["xy"][1]) << keys[i];
+    EXPECT_EQ(filter_rows[i]["u_prime"], primary["uv"][0]) << keys[i];
+  }
+  // white.csv: the white first, then the three channels.
+  const auto& white = rows[3];
+  EXPECT_EQ(white["x"], report["backlight"]["xy"][0]);
+  EXPECT_EQ(white["y"], report["backlight"]["xy"][1]);
+  EXPECT_EQ(white["cct_k"], report["backlight"]["cct_k"]);
+  EXPECT_EQ(white["ler_lm_per_w"], report["backlight"]["ler_lm_per_w"]);
+}
+
+}  // namespace
+}  // namespace lumora_batch

@@ -1,0 +1,94 @@
+#pragma once
+// The batch colorimeter: many spectral files in, one row per spectrum out. Each value column of
+// every table (every sheet of a workbook, every element of a JSON list) is classed as a colour
+// filter or an emitter, put onto the standard grid by spectrum_files and measured
+// (figures.hpp), and judged against its limits when there are any. A file, sheet or column that
+// cannot be read or measured is a row with its error; the others go on. Rows come in input order
+// (file, sheet, column) whatever the number of threads.
+//
+// How a column is classed without --filters/--emitters (ClassMode::automatic), first rule that
+// applies:
+//   1. a TM-27 document: its SpectralQuantity; "transmittance"/"reflectance" is a filter,
+//      anything else an emitter;
+//   2. the column's name or unit names a filter: it contains "transmi", "filter", "%", "透过",
+//      "透射", "滤光", "彩膜" or "色阻", or a word starting with "CF" (CF_R, cf-g) or "T" alone or
+//      followed by a bracket or "%" (T, T(%), T%);
+//   3. the sheet's name does so;
+//   4. the file's name does so;
+//   5. otherwise it is an emitter.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "spectrum_batch/figures.hpp"
+#include "spectrum_batch/limits.hpp"
+
+namespace spectrum_batch {
+
+enum class ClassMode { automatic, filters, emitters };
+enum class SpectrumClass { filter, emitter };
+// Which rule classed a column, in the order above; `option` for --filters / --emitters.
+enum class ClassRule { option, quantity, column_name, sheet_name, file_name, fallback };
+
+struct InputFile {
+  std::string name;        // as the user gave it; shown in the report
+  std::string bytes;       // the file's content
+  std::string read_error;  // not empty: the file could not be read (the system's words)
+};
+
+struct BatchOptions {
+  ClassMode mode = ClassMode::automatic;
+  Illuminant illuminant = cie_d65();
+  std::optional<Limits> limits;
+  bool eye_comfort = false;         // the four-item judgement of every emitter
+  std::vector<std::string> sheets;  // workbook sheets to read; empty: all
+  unsigned threads = 0;             // 0: one per hardware thread
+  // Called as work is done, from any thread but never from two at once.
+  std::function<void(std::size_t done, std::size_t total)> progress;
+};
+
+struct Row {
+  std::string file;
+  std::string sheet;   // workbooks; "[i]" for an element of a JSON list; else empty
+  std::string column;  // empty when the whole file or sheet failed
+  std::optional<SpectrumClass> kind;
+  ClassRule rule = ClassRule::fallback;
+  std::optional<double> covered_first_nm;  // the range the file covers
+  std::optional<double> covered_last_nm;
+  std::optional<FilterFigures> filter;
+  std::optional<EmitterFigures> emitter;
+  std::optional<Verdict> verdict;  // when a limit names the column
+  std::vector<std::string> warnings;
+  std::string error;  // not empty: nothing was measured
+
+  bool failed() const { return !error.empty() || (verdict && !verdict->passed); }
+};
+
+struct BatchReport {
+  std::string illuminant;  // its name
+  Xy illuminant_xy;
+  std::vector<Row> rows;
+  std::vector<std::string> warnings;  // about the batch as a whole (limits that name no column)
+
+  bool any_error() const;
+  bool any_limit_failed() const;
+};
+
+BatchReport run_batch(std::span<const InputFile> files, const BatchOptions& options);
+
+// The words of each class and rule as reports show them: "filter"/"emitter", "option",
+// "quantity", "column_name", "sheet_name", "file_name", "fallback".
+std::string_view to_string(SpectrumClass kind);
+std::string_view to_string(ClassRule rule);
+
+// Gaps in a table's wavelengths inside 380–780 nm: steps more than twice the table's usual
+// (median) step, as the user's text, one per gap (at most `max_reported`, then a count).
+std::vector<std::string> wavelength_gaps(std::span<const double> wavelengths_nm,
+                                         std::size_t max_reported = 3);
+
+}  // namespace spectrum_batch

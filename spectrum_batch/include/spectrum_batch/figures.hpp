@@ -1,0 +1,97 @@
+#pragma once
+// What the batch colorimeter computes for one spectrum on the standard grid: a colour filter
+// under an illuminant, or an emitter (an LED, a backlight white) on its own. Every chromaticity
+// comes from spectrum_colorimeter (the product's observer), u′v′, CCT/Duv, LER and K_B from
+// spectrum_display, peak/FWHM/centroid from spectrum_core, the judgement from spectrum_checker,
+// so a figure here is the same number the rest of the product prints for the same light.
+
+#include <array>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "spectrum_checker/checks.hpp"
+#include "spectrum_colorimeter/cie.hpp"
+#include "spectrum_display/cct.hpp"
+#include "spectrum_display/ucs.hpp"
+#include "spectrum_grid/grid.hpp"
+
+namespace spectrum_batch {
+
+using spectrum_colorimeter::Xy;
+using spectrum_display::Uv;
+using Grid = std::array<double, spectrum_grid::count>;
+
+// The light a filter is judged under.
+struct Illuminant {
+  std::string name;  // "D65", "A", "背光白光", or the file's name
+  Grid values{};
+};
+
+// CIE standard illuminant D65, the CIE's 1 nm table (data/cie_d65_1nm.csv).
+Illuminant cie_d65();
+// CIE standard illuminant A by its defining formula (CIE 15:2004, ISO/CIE 11664-2): Planck's law
+// at 2848 K with c2 = 1.435e-2 m·K, i.e. the 2856 K radiator on today's c2, relative to 560 nm.
+Illuminant cie_a();
+// The white of the default design (spectrum_lumora::run(StudioInput{})), as `lumora --json '{}'`
+// reports it.
+std::expected<Illuminant, std::string> default_backlight_white();
+
+// Where a ray from the white point through a colour meets the spectrum locus (CIE 15:2004
+// section 9.1). Beyond the purple line the complementary wavelength is given instead: the locus
+// point on the far side of the white.
+struct DominantWavelength {
+  double wavelength_nm = 0;
+  bool complementary = false;
+  double purity = 0;  // excitation purity: white-to-colour over white-to-boundary distance
+};
+
+// The wavelengths where a curve falls to half its peak, interpolated linearly; an edge that
+// reaches the end of the grid stands at 380 or 780 nm with `open` set.
+struct HalfPeakBand {
+  double first_nm = 0;
+  double last_nm = 0;
+  bool open_first = false;
+  bool open_last = false;
+};
+
+struct FilterFigures {
+  Xy xy;  // of the illuminant through the filter
+  Uv uv;
+  double luminous_transmittance = 0;           // Y through the filter over Y of the illuminant
+  std::optional<DominantWavelength> dominant;  // absent when the colour is the white point
+  double peak_nm = 0;                          // the filter's highest transmission, first
+  double peak_transmission = 0;
+  HalfPeakBand passband;  // around the peak, at half the peak transmission
+  bool outside_0_1 = false;
+};
+
+struct EmitterFigures {
+  Xy xy;
+  Uv uv;
+  std::optional<spectrum_display::CctDuv> cct;  // absent outside 1000–100000 K
+  double peak_nm = 0;                           // the first highest sample
+  std::optional<double> centroid_nm;
+  std::optional<double> fwhm_nm;
+  std::optional<double> ler_lm_per_w;
+  std::optional<double> kb_w_per_lm;
+  std::optional<spectrum_checker::Report> eye_comfort;  // when asked for
+};
+
+// Fails (with the user's text) when the filter passes no light of the illuminant.
+std::expected<FilterFigures, std::string> filter_figures(
+    std::span<const double, spectrum_grid::count> transmission, const Illuminant& illuminant);
+
+// Fails when the spectrum has no positive, finite tristimulus sum.
+std::expected<EmitterFigures, std::string> emitter_figures(
+    std::span<const double, spectrum_grid::count> spectrum, bool judge_eye_comfort);
+
+// Dominant (or complementary) wavelength and purity of `colour` seen from `white`, against the
+// locus of the product's observer; absent when the two coincide.
+std::optional<DominantWavelength> dominant_wavelength(const Xy& colour, const Xy& white);
+
+HalfPeakBand half_peak_band(std::span<const double, spectrum_grid::count> values,
+                            std::size_t peak_index);
+
+}  // namespace spectrum_batch

@@ -1,0 +1,112 @@
+#pragma once
+// Spreadsheets as spectral tables: Office Open XML workbooks (.xlsx) and OpenDocument
+// spreadsheets (.ods), both ZIP archives of XML parts (minizip reads the archive, pugixml the
+// parts). Each sheet becomes tab-separated text, sheet row r on text line r, which
+// spectrum_files::read_spectral_table then reads like any delimited file: the header, unit and
+// percent rules and every message are the same, and a fault's "第 r 行第 c 列" is the sheet's row
+// (the column counts from the sheet's first used column). A formula counts as its cached value;
+// without one the cell is empty.
+//
+// Nothing the file declares is trusted: not the sizes of the archive's entries (each is read in
+// chunks and given up at limits.part_bytes), not a sheet's <dimension>, not a row or cell
+// reference, not a repeat count. Cells past XFD1048576 are refused, and the text a sheet expands
+// to is bounded by limits.sheet_text_bytes.
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace spectrum_batch {
+
+enum class WorkbookFormat { xlsx, ods };
+
+struct WorkbookLimits {
+  std::size_t entries = 10'000;               // entries of the archive
+  std::size_t part_bytes = 64'000'000;        // one XML part, uncompressed
+  std::size_t total_bytes = 256'000'000;      // every part read, uncompressed
+  std::size_t markup = 4'000'000;             // '<' in one part: bounds pugixml's tree
+  std::size_t cells = 2'000'000;              // non-empty cells of one sheet, repeats counted
+  std::size_t sheet_text_bytes = 64'000'000;  // the text a sheet becomes
+};
+
+// The largest sheet a spreadsheet program makes: 1 048 576 rows, 16 384 columns (XFD).
+inline constexpr std::size_t max_sheet_rows = 1'048'576;
+inline constexpr std::size_t max_sheet_columns = 16'384;
+
+// ---- Why a workbook or one of its sheets cannot be read
+struct ZipUnreadable {};  // not a ZIP archive, or its directory is damaged
+struct ZipEntryDamaged {  // inflating failed or the CRC does not match
+  std::string part;
+};
+struct ZipTooManyEntries {
+  std::size_t count = 0;
+  std::size_t limit = 0;
+};
+struct PartTooLarge {  // uncompressed, as far as it was read
+  std::string part;
+  std::size_t limit_bytes = 0;
+  bool whole_workbook = false;  // the sum over the parts read
+};
+struct PartMissing {
+  std::string part;
+};
+struct PartXmlSyntax {
+  std::string part;
+  std::size_t line = 0;
+  int status = 0;  // pugixml's xml_parse_status
+};
+struct PartDoctype {  // entities are never defined, so never expanded
+  std::string part;
+};
+struct PartTooMuchMarkup {
+  std::string part;
+  std::size_t count = 0;
+  std::size_t limit = 0;
+};
+struct CellOutOfSheet {  // a reference or repeat beyond XFD1048576, or not a reference at all
+  std::string sheet;
+  std::string reference;
+};
+struct SheetTooManyCells {
+  std::string sheet;
+  std::size_t limit = 0;
+};
+struct SheetTextTooLarge {
+  std::string sheet;
+  std::size_t limit_bytes = 0;
+};
+struct SheetNotFound {
+  std::string name;
+  std::vector<std::string> names;  // the workbook's sheets
+};
+struct NoSheets {};
+
+using WorkbookFault =
+    std::variant<ZipUnreadable, ZipEntryDamaged, ZipTooManyEntries, PartTooLarge, PartMissing,
+                 PartXmlSyntax, PartDoctype, PartTooMuchMarkup, CellOutOfSheet, SheetTooManyCells,
+                 SheetTextTooLarge, SheetNotFound, NoSheets>;
+
+std::string message(const WorkbookFault& fault);
+
+struct Sheet {
+  std::string name;
+  std::expected<std::string, WorkbookFault> text;  // tab-separated rows, or why not
+  std::size_t formulas_without_value = 0;
+};
+
+// The sheets named in `wanted` (in that order; a name not in the workbook is a SheetNotFound
+// entry), or every sheet in the workbook's order when `wanted` is empty. Fails as a whole when the
+// archive or the workbook's list of sheets cannot be read.
+std::expected<std::vector<Sheet>, WorkbookFault> read_workbook(
+    std::string_view bytes, WorkbookFormat format, std::span<const std::string> wanted = {},
+    const WorkbookLimits& limits = {});
+
+// .xlsx / .xlsm -> xlsx, .ods -> ods (case-insensitive); else none.
+std::optional<WorkbookFormat> workbook_format_of(std::string_view file_name);
+
+}  // namespace spectrum_batch

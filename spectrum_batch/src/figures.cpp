@@ -1,0 +1,225 @@
+#include "spectrum_batch/figures.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "spectrum_core/metrics.hpp"
+#include "spectrum_display/photometry.hpp"
+#include "spectrum_files/grid.hpp"
+#include "spectrum_lumora/pipeline.hpp"
+#include "spectrum_text/format.hpp"
+
+namespace spectrum_batch {
+
+namespace embedded {
+extern const std::string_view cie_d65_1nm;  // data/cie_d65_1nm.csv
+}
+
+namespace {
+
+using spectrum_colorimeter::chromaticity;
+using spectrum_colorimeter::compute_xyz;
+using spectrum_colorimeter::Xyz;
+using spectrum_grid::count;
+
+// The spectrum locus of the product's observer, one point per grid wavelength.
+const std::vector<Xy>& locus() {
+  static const std::vector<Xy> points = [] {
+    const auto observer = spectrum_colorimeter::observer_1nm();
+    std::vector<Xy> out(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const Xyz xyz{observer.x_bar[i], observer.y_bar[i], observer.z_bar[i]};
+      out[i] = chromaticity(xyz).value_or(Xy{});
+    }
+    return out;
+  }();
+  return points;
+}
+
+double cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+
+// Where the ray from `from` along (dx, dy) meets the segment a-b: the ray's parameter t (> 0)
+// and the segment's s (0..1).
+std::optional<std::pair<double, double>> ray_hit(const Xy& from, double dx, double dy, const Xy& a,
+                                                 const Xy& b) {
+  const double ex = b.x - a.x;
+  const double ey = b.y - a.y;
+  const double denominator = cross(dx, dy, ex, ey);
+  if (denominator == 0) return std::nullopt;
+  const double t = cross(a.x - from.x, a.y - from.y, ex, ey) / denominator;
+  const double s = cross(a.x - from.x, a.y - from.y, dx, dy) / denominator;
+  if (!(t > 0) || s < 0 || s > 1) return std::nullopt;
+  return std::pair{t, s};
+}
+
+struct LocusHit {
+  double t = 0;
+  double wavelength_nm = 0;
+  bool purple = false;
+};
+
+// The nearest crossing of the boundary (locus and purple line) along the ray.
+std::optional<LocusHit> first_hit(const Xy& from, double dx, double dy, bool spectral_only) {
+  const auto& points = locus();
+  std::optional<LocusHit> best;
+  for (std::size_t k = 0; k + 1 < points.size(); ++k) {
+    if (const auto hit = ray_hit(from, dx, dy, points[k], points[k + 1])) {
+      if (!best || hit->first < best->t) {
+        best = LocusHit{hit->first, spectrum_grid::wavelength_at(k) + hit->second, false};
+      }
+    }
+  }
+  if (!spectral_only) {
+    if (const auto hit = ray_hit(from, dx, dy, points.back(), points.front())) {
+      if (!best || hit->first < best->t) best = LocusHit{hit->first, 0, true};
+    }
+  }
+  return best;
+}
+
+std::optional<double> crossing(std::span<const double, count> values, std::size_t from,
+                               int direction, double level) {
+  std::size_t i = from;
+  while (true) {
+    if ((direction < 0 && i == 0) || (direction > 0 && i + 1 == count)) return std::nullopt;
+    const std::size_t next = direction < 0 ? i - 1 : i + 1;
+    if (values[next] < level) {
+      const double f = (values[i] - level) / (values[i] - values[next]);
+      return spectrum_grid::wavelength_at(i) + direction * f;
+    }
+    i = next;
+  }
+}
+
+}  // namespace
+
+Illuminant cie_d65() {
+  static const Illuminant d65 = [] {
+    spectrum_files::SpectrumReadOptions options;
+    options.file.source_name = "cie_d65_1nm.csv";
+    auto spectrum = spectrum_files::read_spectrum(embedded::cie_d65_1nm, options);
+    Illuminant out{"D65", {}};
+    if (spectrum) out.values = spectrum->values;  // the table is built in and read in the tests
+    return out;
+  }();
+  return d65;
+}
+
+Illuminant cie_a() {
+  // S_A(λ) = 100 (560/λ)^5 (exp(c2 / (2848 × 560)) − 1) / (exp(c2 / (2848 λ)) − 1), λ in nm.
+  constexpr double c2_nm_k = 1.435e7;
+  constexpr double temperature_k = 2848;
+  Illuminant out{"A", {}};
+  const double at_560 = std::expm1(c2_nm_k / (temperature_k * 560));
+  for (std::size_t i = 0; i < count; ++i) {
+    const double nm = spectrum_grid::wavelength_at(i);
+    out.values[i] =
+        100 * std::pow(560 / nm, 5) * at_560 / std::expm1(c2_nm_k / (temperature_k * nm));
+  }
+  return out;
+}
+
+std::expected<Illuminant, std::string> default_backlight_white() {
+  const auto report = spectrum_lumora::run(spectrum_lumora::StudioInput{});
+  if (!report) return std::unexpected(spectrum_lumora::to_string(report.error()));
+  Illuminant out{"背光白光", {}};
+  std::copy_n(report->white_spectrum.begin(), count, out.values.begin());
+  return out;
+}
+
+std::optional<DominantWavelength> dominant_wavelength(const Xy& colour, const Xy& white) {
+  const double dx = colour.x - white.x;
+  const double dy = colour.y - white.y;
+  if (std::hypot(dx, dy) < 1e-9) return std::nullopt;
+  const auto hit = first_hit(white, dx, dy, false);
+  if (!hit) return std::nullopt;
+  if (!hit->purple) return DominantWavelength{hit->wavelength_nm, false, 1 / hit->t};
+  // A purple: the purity is measured to the purple line, the wavelength found the other way.
+  const auto back = first_hit(white, -dx, -dy, true);
+  if (!back) return std::nullopt;
+  return DominantWavelength{back->wavelength_nm, true, 1 / hit->t};
+}
+
+HalfPeakBand half_peak_band(std::span<const double, count> values, std::size_t peak_index) {
+  const double level = values[peak_index] / 2;
+  HalfPeakBand band;
+  if (const auto first = crossing(values, peak_index, -1, level)) {
+    band.first_nm = *first;
+  } else {
+    band.first_nm = spectrum_grid::first_nm;
+    band.open_first = true;
+  }
+  if (const auto last = crossing(values, peak_index, +1, level)) {
+    band.last_nm = *last;
+  } else {
+    band.last_nm = spectrum_grid::last_nm;
+    band.open_last = true;
+  }
+  return band;
+}
+
+std::expected<FilterFigures, std::string> filter_figures(
+    std::span<const double, count> transmission, const Illuminant& illuminant) {
+  // The light through the filter, multiplied as the panel analysis multiplies backlight and
+  // filter, so that under the backlight white the colours are the panel's primaries to the bit.
+  Grid through;
+  for (std::size_t i = 0; i < count; ++i) through[i] = illuminant.values[i] * transmission[i];
+  const Xyz xyz = compute_xyz(through);
+  const Xyz white_xyz = compute_xyz(illuminant.values);
+  const auto xy = chromaticity(xyz);
+  const auto uv = spectrum_display::uv_from_xyz(xyz);
+  const auto white = chromaticity(white_xyz);
+  if (!xy || !uv || !white || !(white_xyz.Y > 0)) {
+    return std::unexpected("滤光片在光源 " + illuminant.name + " 下没有透过光（X + Y + Z 不为正）");
+  }
+  FilterFigures figures;
+  figures.xy = *xy;
+  figures.uv = *uv;
+  figures.luminous_transmittance = xyz.Y / white_xyz.Y;
+  figures.dominant = dominant_wavelength(*xy, *white);
+  const auto peak = std::ranges::max_element(transmission);
+  const auto peak_index = static_cast<std::size_t>(peak - transmission.begin());
+  figures.peak_nm = spectrum_grid::wavelength_at(peak_index);
+  figures.peak_transmission = *peak;
+  figures.passband = half_peak_band(transmission, peak_index);
+  figures.outside_0_1 = std::ranges::any_of(transmission, [](double t) { return t < 0 || t > 1; });
+  return figures;
+}
+
+std::expected<EmitterFigures, std::string> emitter_figures(std::span<const double, count> spectrum,
+                                                           bool judge_eye_comfort) {
+  const Xyz xyz = compute_xyz(spectrum);
+  const auto xy = chromaticity(xyz);
+  const auto uv = spectrum_display::uv_from_xyz(xyz);
+  if (!xy || !uv) return std::unexpected(std::string("光谱没有可计算的色度（X + Y + Z 不为正）"));
+  EmitterFigures figures;
+  figures.xy = *xy;
+  figures.uv = *uv;
+  if (const auto cct = spectrum_display::cct_duv(xyz)) figures.cct = *cct;
+  const auto peak = std::ranges::max_element(spectrum);
+  const auto peak_index = static_cast<std::size_t>(peak - spectrum.begin());
+  figures.peak_nm = spectrum_grid::wavelength_at(peak_index);
+  if (*peak > 0) {
+    // spectrum_core measures a spectrum normalised to a peak of 1.
+    std::vector<double> normalised(spectrum.begin(), spectrum.end());
+    for (double& value : normalised) value /= *peak;
+    const auto& nm = spectrum_grid::wavelengths_nm;
+    if (const auto metrics = spectrum_core::compute_metrics(0, 0, nm, normalised)) {
+      figures.centroid_nm = metrics->centroid_nm;
+      figures.fwhm_nm = metrics->sampled_fwhm_nm;
+    }
+  }
+  if (const auto ler = spectrum_display::ler_lm_per_w(spectrum)) figures.ler_lm_per_w = *ler;
+  if (const auto kb = spectrum_display::kb_w_per_lm(spectrum)) figures.kb_w_per_lm = *kb;
+  if (judge_eye_comfort) {
+    auto report = spectrum_lumora::judge_white(spectrum);
+    if (!report) return std::unexpected(spectrum_lumora::to_string(report.error()));
+    figures.eye_comfort = std::move(*report);
+  }
+  return figures;
+}
+
+}  // namespace spectrum_batch

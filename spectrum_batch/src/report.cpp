@@ -1,0 +1,314 @@
+#include "spectrum_batch/report.hpp"
+
+#include <fmt/format.h>
+#include <xlsxwriter.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <random>
+#include <system_error>
+
+#include "spectrum_text/format.hpp"
+#include "spectrum_text/json_write.hpp"
+
+namespace spectrum_batch {
+namespace {
+
+using spectrum_text::fixed;
+using spectrum_text::shortest;
+
+std::string status_of(const Row& row) {
+  if (!row.error.empty()) return "error";
+  if (!row.verdict) return "ok";
+  return row.verdict->passed ? "pass" : "fail";
+}
+
+std::string joined(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const auto& text : texts) {
+    if (!out.empty()) out += "；";
+    out += text;
+  }
+  return out;
+}
+
+// The columns, each with the figure it shows and the digits it means: chromaticities to 5
+// decimals (a JND is about 0.003), wavelengths to 0.1 nm (band edges, dominant wavelength; the
+// grid is 1 nm), widths and centroids to 0.01 nm as the product reports its channels, CCT to 1 K.
+struct Column {
+  const char* name;
+  std::function<std::optional<double>(const Row&)> value;
+  std::function<std::string(double)> form;
+};
+
+std::function<std::string(double)> decimals(int n) {
+  return [n](double v) { return fixed(v, n); };
+}
+
+std::string significant(double value, int digits) { return fmt::format("{:.{}g}", value, digits); }
+
+template <class F>
+std::function<std::optional<double>(const Row&)> of_filter(F f) {
+  return [f](const Row& row) -> std::optional<double> {
+    if (!row.filter) return std::nullopt;
+    return f(*row.filter);
+  };
+}
+template <class F>
+std::function<std::optional<double>(const Row&)> of_emitter(F f) {
+  return [f](const Row& row) -> std::optional<double> {
+    if (!row.emitter) return std::nullopt;
+    return f(*row.emitter);
+  };
+}
+template <class F>
+std::function<std::optional<double>(const Row&)> of_either(F f) {
+  return [f](const Row& row) -> std::optional<double> {
+    if (row.filter) return f(*row.filter);
+    if (row.emitter) return f(*row.emitter);
+    return std::nullopt;
+  };
+}
+
+const std::vector<Column>& number_columns() {
+  using F = FilterFigures;
+  using E = EmitterFigures;
+  static const std::vector<Column> columns = {
+      {"x", of_either([](const auto& f) { return f.xy.x; }), decimals(5)},
+      {"y", of_either([](const auto& f) { return f.xy.y; }), decimals(5)},
+      {"u_prime", of_either([](const auto& f) { return f.uv.u; }), decimals(5)},
+      {"v_prime", of_either([](const auto& f) { return f.uv.v; }), decimals(5)},
+      {"luminous_transmittance", of_filter([](const F& f) { return f.luminous_transmittance; }),
+       decimals(5)},
+      {"dominant_nm", of_filter([](const F& f) -> std::optional<double> {
+         if (!f.dominant || f.dominant->complementary) return std::nullopt;
+         return f.dominant->wavelength_nm;
+       }),
+       decimals(1)},
+      {"complementary_nm", of_filter([](const F& f) -> std::optional<double> {
+         if (!f.dominant || !f.dominant->complementary) return std::nullopt;
+         return f.dominant->wavelength_nm;
+       }),
+       decimals(1)},
+      {"purity", of_filter([](const F& f) -> std::optional<double> {
+         if (!f.dominant) return std::nullopt;
+         return f.dominant->purity;
+       }),
+       decimals(4)},
+      {"peak_nm", of_either([](const auto& f) { return f.peak_nm; }), decimals(0)},
+      {"peak_transmission", of_filter([](const F& f) { return f.peak_transmission; }),
+       [](double v) { return significant(v, 5); }},
+      {"passband_first_nm", of_filter([](const F& f) { return f.passband.first_nm; }), decimals(1)},
+      {"passband_last_nm", of_filter([](const F& f) { return f.passband.last_nm; }), decimals(1)},
+      {"passband_width_nm",
+       of_filter([](const F& f) { return f.passband.last_nm - f.passband.first_nm; }), decimals(1)},
+      {"cct_k", of_emitter([](const E& e) -> std::optional<double> {
+         if (!e.cct) return std::nullopt;
+         return e.cct->cct_k;
+       }),
+       decimals(0)},
+      {"duv", of_emitter([](const E& e) -> std::optional<double> {
+         if (!e.cct) return std::nullopt;
+         return e.cct->duv;
+       }),
+       decimals(5)},
+      {"centroid_nm", of_emitter([](const E& e) { return e.centroid_nm; }), decimals(2)},
+      {"fwhm_nm", of_emitter([](const E& e) { return e.fwhm_nm; }), decimals(2)},
+      {"ler_lm_per_w", of_emitter([](const E& e) { return e.ler_lm_per_w; }), decimals(1)},
+      {"kb_w_per_lm", of_emitter([](const E& e) { return e.kb_w_per_lm; }),
+       [](double v) { return spectrum_text::scientific(v, 3); }},
+      {"eye_comfort_items_passed", of_emitter([](const E& e) -> std::optional<double> {
+         if (!e.eye_comfort) return std::nullopt;
+         return e.eye_comfort->passed_count;
+       }),
+       decimals(0)},
+      {"covered_first_nm", [](const Row& row) { return row.covered_first_nm; }, shortest},
+      {"covered_last_nm", [](const Row& row) { return row.covered_last_nm; }, shortest},
+  };
+  return columns;
+}
+
+std::string csv_field(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+nlohmann::ordered_json json_number_or_null(std::optional<double> value) {
+  if (!value || !std::isfinite(*value)) return nullptr;
+  return *value;
+}
+
+std::string system_text(const std::error_code& error) {
+  return error.message() + " (os error " + std::to_string(error.value()) + ")";
+}
+
+}  // namespace
+
+ReportTable report_table(const BatchReport& report) {
+  ReportTable table;
+  table.header = {"file", "sheet", "column", "class", "class_rule", "status", "reason"};
+  for (const Column& column : number_columns()) table.header.emplace_back(column.name);
+  table.header.emplace_back("eye_comfort");
+  table.header.emplace_back("warnings");
+  table.header.emplace_back("error");
+  for (const Row& row : report.rows) {
+    std::vector<ReportCell> cells;
+    cells.push_back({row.file, false});
+    cells.push_back({row.sheet, false});
+    cells.push_back({row.column, false});
+    cells.push_back({row.kind ? std::string(to_string(*row.kind)) : std::string(), false});
+    cells.push_back({row.kind ? std::string(to_string(row.rule)) : std::string(), false});
+    cells.push_back({status_of(row), false});
+    cells.push_back({row.verdict ? joined(row.verdict->reasons) : std::string(), false});
+    for (const Column& column : number_columns()) {
+      const auto value = column.value(row);
+      if (value && std::isfinite(*value)) {
+        cells.push_back({column.form(*value), true});
+      } else {
+        cells.push_back({std::string(), false});
+      }
+    }
+    std::string eye;
+    if (row.emitter && row.emitter->eye_comfort) {
+      eye = row.emitter->eye_comfort->passed ? "passed" : "failed";
+    }
+    cells.push_back({eye, false});
+    cells.push_back({joined(row.warnings), false});
+    cells.push_back({row.error, false});
+    table.rows.push_back(std::move(cells));
+  }
+  return table;
+}
+
+std::string csv_report(const BatchReport& report) {
+  const ReportTable table = report_table(report);
+  std::string out;
+  for (std::size_t i = 0; i < table.header.size(); ++i) {
+    if (i > 0) out += ',';
+    out += table.header[i];
+  }
+  out += '\n';
+  for (const auto& row : table.rows) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (i > 0) out += ',';
+      out += csv_field(row[i].text);
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::string json_report(const BatchReport& report) {
+  nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+  for (const Row& row : report.rows) {
+    nlohmann::ordered_json item;
+    item["file"] = row.file;
+    item["sheet"] = row.sheet;
+    item["column"] = row.column;
+    item["class"] = row.kind ? nlohmann::ordered_json(to_string(*row.kind)) : nullptr;
+    item["class_rule"] = row.kind ? nlohmann::ordered_json(to_string(row.rule)) : nullptr;
+    item["status"] = status_of(row);
+    item["reasons"] = row.verdict ? row.verdict->reasons : std::vector<std::string>{};
+    for (const Column& column : number_columns()) {
+      item[column.name] = json_number_or_null(column.value(row));
+    }
+    if (row.filter) {
+      item["passband_open"] = {row.filter->passband.open_first, row.filter->passband.open_last};
+    }
+    if (row.emitter && row.emitter->eye_comfort) {
+      const auto& eye = *row.emitter->eye_comfort;
+      nlohmann::ordered_json items = nlohmann::ordered_json::array();
+      for (const auto& check : eye.checks) {
+        items.push_back({{"id", check.id},
+                         {"title", check.title},
+                         {"passed", check.passed},
+                         {"summary", check.summary}});
+      }
+      item["eye_comfort"] = {{"passed", eye.passed}, {"items", items}};
+    }
+    item["warnings"] = row.warnings;
+    item["error"] =
+        row.error.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(row.error);
+    rows.push_back(std::move(item));
+  }
+  std::size_t errors = 0;
+  std::size_t failed = 0;
+  for (const Row& row : report.rows) {
+    errors += row.error.empty() ? 0 : 1;
+    failed += row.verdict && !row.verdict->passed ? 1 : 0;
+  }
+  nlohmann::ordered_json document;
+  document["api_version"] = "1.0";
+  document["illuminant"] = {
+      {"name", report.illuminant}, {"x", report.illuminant_xy.x}, {"y", report.illuminant_xy.y}};
+  document["summary"] = {{"rows", report.rows.size()}, {"errors", errors}, {"failed", failed}};
+  document["warnings"] = report.warnings;
+  document["rows"] = std::move(rows);
+  return spectrum_text::write_json(document, spectrum_text::JsonStyle::Indented) + "\n";
+}
+
+std::expected<std::string, std::string> xlsx_report(const BatchReport& report) {
+  namespace fs = std::filesystem;
+  // libxlsxwriter writes to a file name only: a private temporary file, read back, so that the
+  // caller writes the report atomically like the other forms.
+  std::error_code error;
+  const fs::path folder = fs::temp_directory_path(error);
+  if (error) return std::unexpected("找不到临时文件夹：" + system_text(error));
+  std::random_device entropy;
+  const fs::path temporary = folder / fmt::format("lumora-batch-{}-{}.xlsx", entropy(), entropy());
+  const std::string temporary_name = temporary.string();
+
+  lxw_workbook* workbook = workbook_new(temporary_name.c_str());
+  if (workbook == nullptr) return std::unexpected("无法创建 XLSX 工作簿：" + temporary_name);
+  lxw_worksheet* sheet = workbook_add_worksheet(workbook, "lumora-batch");
+  lxw_format* bold = workbook_add_format(workbook);
+  format_set_bold(bold);
+  const ReportTable table = report_table(report);
+  for (std::size_t c = 0; c < table.header.size(); ++c) {
+    worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), table.header[c].c_str(), bold);
+  }
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    const auto row = static_cast<lxw_row_t>(r + 1);
+    for (std::size_t c = 0; c < table.rows[r].size(); ++c) {
+      const ReportCell& cell = table.rows[r][c];
+      const auto column = static_cast<lxw_col_t>(c);
+      if (cell.text.empty()) continue;
+      if (cell.number) {
+        worksheet_write_number(sheet, row, column, std::strtod(cell.text.c_str(), nullptr),
+                               nullptr);
+      } else {
+        worksheet_write_string(sheet, row, column, cell.text.c_str(), nullptr);
+      }
+    }
+  }
+  worksheet_freeze_panes(sheet, 1, 0);
+  worksheet_autofilter(sheet, 0, 0, static_cast<lxw_row_t>(table.rows.size()),
+                       static_cast<lxw_col_t>(table.header.size() - 1));
+  const lxw_error closed = workbook_close(workbook);
+  std::string bytes;
+  if (closed == LXW_NO_ERROR) {
+    if (std::FILE* file = std::fopen(temporary_name.c_str(), "rb")) {
+      char buffer[65536];
+      std::size_t n = 0;
+      while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+      std::fclose(file);
+    }
+  }
+  fs::remove(temporary, error);
+  if (closed != LXW_NO_ERROR) {
+    return std::unexpected(std::string("无法写出 XLSX 工作簿：") + lxw_strerror(closed));
+  }
+  if (bytes.empty()) return std::unexpected("无法读回临时 XLSX 文件：" + temporary_name);
+  return bytes;
+}
+
+}  // namespace spectrum_batch

@@ -1,0 +1,174 @@
+// The figures of filters and emitters against published values and first principles.
+
+#include "spectrum_batch/figures.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "spectrum_display/cct.hpp"
+
+namespace spectrum_batch {
+namespace {
+
+using spectrum_grid::count;
+
+Grid filled(double value) {
+  Grid grid;
+  grid.fill(value);
+  return grid;
+}
+
+Grid gaussian(double centre_nm, double sigma_nm, double height = 1) {
+  Grid grid;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double d = (spectrum_grid::wavelength_at(i) - centre_nm) / sigma_nm;
+    grid[i] = height * std::exp(-d * d / 2);
+  }
+  return grid;
+}
+
+Grid spike(const std::vector<int>& wavelengths_nm) {
+  Grid grid = filled(0);
+  for (const int nm : wavelengths_nm) grid[spectrum_grid::index_of(nm)] = 1;
+  return grid;
+}
+
+// The product's observer is the rounded 5 nm CMF table interpolated to 1 nm (cie.hpp), not the
+// CIE's 1 nm table; on D65 and A it lands within 1e-4 of the published chromaticities.
+constexpr double observer_tolerance = 1e-4;
+
+TEST(Illuminants, ThroughAClearFilterD65KeepsAllItsLightAndItsPublishedChromaticity) {
+  const auto figures = filter_figures(filled(1), cie_d65());
+  ASSERT_TRUE(figures.has_value()) << figures.error();
+  EXPECT_EQ(figures->luminous_transmittance, 1.0);
+  // CIE 15:2004, Table T.3: D65 (0.31271, 0.32902), CIE 1931 standard observer.
+  EXPECT_NEAR(figures->xy.x, 0.31271, observer_tolerance);
+  EXPECT_NEAR(figures->xy.y, 0.32902, observer_tolerance);
+  EXPECT_FALSE(figures->dominant.has_value()) << "the white point has no dominant wavelength";
+  EXPECT_EQ(filter_figures(filled(0.5), cie_d65())->luminous_transmittance, 0.5);
+}
+
+TEST(Illuminants, AIsThePlanckianRadiatorAt2856KelvinWithItsPublishedChromaticity) {
+  const Illuminant a = cie_a();
+  // Defined relative to 100 at 560 nm (CIE 15:2004).
+  EXPECT_DOUBLE_EQ(a.values[spectrum_grid::index_of(560)], 100);
+  const auto figures = filter_figures(filled(1), a);
+  ASSERT_TRUE(figures.has_value());
+  // CIE 15:2004, Table T.3: A (0.44757, 0.40745).
+  EXPECT_NEAR(figures->xy.x, 0.44757, observer_tolerance);
+  EXPECT_NEAR(figures->xy.y, 0.40745, observer_tolerance);
+  // The same shape as Planck's law at 2856 K on today's c2 (the ratio of any two samples).
+  const auto planck = spectrum_display::planck_spectrum(2856);
+  const double ratio_a = a.values[0] / a.values[400];
+  const double ratio_planck = planck[0] / planck[400];
+  EXPECT_NEAR(ratio_a / ratio_planck, 1, 2e-3);
+}
+
+struct DominantCase {
+  std::vector<int> passed_nm;
+  double wavelength_nm;
+  double within_nm;
+  bool complementary;
+};
+
+class Dominant : public ::testing::TestWithParam<DominantCase> {};
+
+// A filter passing one wavelength shows that wavelength's locus colour: its dominant wavelength
+// is the wavelength itself and its purity 1. Two ends of the spectrum mix to a purple on the
+// purple line: purity 1, and a complementary wavelength in the green.
+TEST_P(Dominant, OfFiltersPassingSingleWavelengths) {
+  const auto figures = filter_figures(spike(GetParam().passed_nm), cie_d65());
+  ASSERT_TRUE(figures.has_value());
+  ASSERT_TRUE(figures->dominant.has_value());
+  EXPECT_EQ(figures->dominant->complementary, GetParam().complementary);
+  EXPECT_NEAR(figures->dominant->wavelength_nm, GetParam().wavelength_nm, GetParam().within_nm);
+  EXPECT_NEAR(figures->dominant->purity, 1, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, Dominant,
+                         ::testing::Values(DominantCase{{450}, 450, 0.6, false},
+                                           DominantCase{{520}, 520, 0.6, false},
+                                           DominantCase{{610}, 610, 0.6, false},
+                                           // The two ends of the locus: on the purple line; its
+                                           // complementary lies in the green.
+                                           DominantCase{{380, 780}, 530, 40, true}));
+
+TEST(Dominant, HalfWayToTheLocusIsPurityOneHalf) {
+  const Xy white{0.3127, 0.3290};
+  const Xy locus_520 = filter_figures(spike({520}), cie_d65())->xy;
+  const Xy half{(white.x + locus_520.x) / 2, (white.y + locus_520.y) / 2};
+  const auto dominant = dominant_wavelength(half, white);
+  ASSERT_TRUE(dominant.has_value());
+  EXPECT_NEAR(dominant->purity, 0.5, 1e-3);
+  EXPECT_NEAR(dominant->wavelength_nm, 520, 0.6);
+}
+
+TEST(Passband, AGaussianFilterFallsToHalfItsPeakAtOneHalfWidthEitherSide) {
+  const double sigma = 30;
+  const double half_width = sigma * std::sqrt(2 * std::log(2.0));
+  const auto figures = filter_figures(gaussian(530, sigma, 0.8), cie_d65());
+  ASSERT_TRUE(figures.has_value());
+  EXPECT_EQ(figures->peak_nm, 530);
+  EXPECT_DOUBLE_EQ(figures->peak_transmission, 0.8);
+  EXPECT_NEAR(figures->passband.first_nm, 530 - half_width, 0.05);
+  EXPECT_NEAR(figures->passband.last_nm, 530 + half_width, 0.05);
+  EXPECT_FALSE(figures->passband.open_first || figures->passband.open_last);
+  EXPECT_FALSE(figures->outside_0_1);
+}
+
+TEST(Passband, ALongPassFilterIsOpenAtTheGridsEnd) {
+  Grid long_pass;
+  for (std::size_t i = 0; i < count; ++i)
+    long_pass[i] = spectrum_grid::wavelength_at(i) >= 600 ? 0.9 : 0.0;
+  const auto band = half_peak_band(long_pass, spectrum_grid::index_of(600));
+  EXPECT_NEAR(band.first_nm, 599.5, 1e-12);
+  EXPECT_EQ(band.last_nm, 780);
+  EXPECT_TRUE(band.open_last);
+  EXPECT_FALSE(band.open_first);
+}
+
+TEST(Filters, ValuesOutsideZeroToOneAreFlaggedAndDarkFiltersRefused) {
+  Grid over = filled(0.5);
+  over[100] = 1.2;
+  EXPECT_TRUE(filter_figures(over, cie_d65())->outside_0_1);
+  Grid under = filled(0.5);
+  under[3] = -0.01;
+  EXPECT_TRUE(filter_figures(under, cie_d65())->outside_0_1);
+  const auto dark = filter_figures(filled(0), cie_d65());
+  ASSERT_FALSE(dark.has_value());
+  EXPECT_EQ(dark.error(), "滤光片在光源 D65 下没有透过光（X + Y + Z 不为正）");
+}
+
+TEST(Emitters, AGaussianLedHasItsCentreAsPeakAndCentroidAndItsWidthAsFwhm) {
+  const double sigma = 8;
+  const auto figures = emitter_figures(gaussian(452, sigma), false);
+  ASSERT_TRUE(figures.has_value()) << figures.error();
+  EXPECT_EQ(figures->peak_nm, 452);
+  ASSERT_TRUE(figures->fwhm_nm && figures->centroid_nm);
+  EXPECT_NEAR(*figures->fwhm_nm, 2 * sigma * std::sqrt(2 * std::log(2.0)), 0.05);
+  EXPECT_NEAR(*figures->centroid_nm, 452, 1e-6);
+  EXPECT_FALSE(figures->eye_comfort.has_value());
+}
+
+TEST(Emitters, APlanckianRadiatorHasItsTemperatureAsCctAndNoDuv) {
+  const auto planck = spectrum_display::planck_spectrum(4000);
+  const auto figures = emitter_figures(planck, true);
+  ASSERT_TRUE(figures.has_value()) << figures.error();
+  ASSERT_TRUE(figures->cct.has_value());
+  EXPECT_NEAR(figures->cct->cct_k, 4000, 4);
+  EXPECT_NEAR(figures->cct->duv, 0, 1e-4);
+  ASSERT_TRUE(figures->eye_comfort.has_value());
+  EXPECT_EQ(figures->eye_comfort->total, 4u);
+  EXPECT_TRUE(figures->ler_lm_per_w && figures->kb_w_per_lm);
+}
+
+TEST(Emitters, DarknessHasNoColour) {
+  const auto figures = emitter_figures(filled(0), false);
+  ASSERT_FALSE(figures.has_value());
+  EXPECT_EQ(figures.error(), "光谱没有可计算的色度（X + Y + Z 不为正）");
+}
+
+}  // namespace
+}  // namespace spectrum_batch

@@ -1,0 +1,141 @@
+// Workbooks made to exhaust memory or time: each ends in a clear error after reading at most the
+// bounded amount (never by trusting a declared size, dimension, reference or repeat count).
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "fixtures.hpp"
+#include "spectrum_batch/workbook.hpp"
+
+namespace spectrum_batch {
+namespace {
+
+std::string sheet_xml(const std::string& rows, const std::string& before = "") {
+  return R"(<?xml version="1.0"?>)" + before +
+         R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
+         rows + "</sheetData></worksheet>";
+}
+
+// The fault of the workbook or of its first sheet.
+std::string fault_of(const std::string& bytes, WorkbookFormat format,
+                     const WorkbookLimits& limits = {}) {
+  const auto workbook = read_workbook(bytes, format, {}, limits);
+  if (!workbook) return message(workbook.error());
+  if (!workbook->front().text) return message(workbook->front().text.error());
+  return "(read: " + std::to_string(workbook->front().text->size()) + " bytes)";
+}
+
+struct HostileCase {
+  const char* name;
+  std::function<std::string()> make;
+  WorkbookFormat format;
+  std::string fault;
+};
+
+class Hostile : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(Hostile, EndsInAClearError) {
+  EXPECT_EQ(fault_of(GetParam().make(), GetParam().format), GetParam().fault);
+}
+
+const std::string billion_laughs =
+    R"(<!DOCTYPE lolz [<!ENTITY lol "lol"><!ENTITY lol2 "&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;"><!ENTITY lol3 "&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;"><!ENTITY lol9 "&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;">]>)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Workbooks, Hostile,
+    ::testing::Values(
+        // 70 MB of one byte deflate to some 70 kB; reading stops at the 64 MB limit.
+        HostileCase{"zip_bomb",
+                    [] { return test::xlsx_with_sheet_xml(std::string(70'000'000, ' ')); },
+                    WorkbookFormat::xlsx,
+                    "“xl/worksheets/sheet1.xml” 解压后超过上限 64 MB（疑为压缩炸弹），未读取"},
+        HostileCase{"entity_expansion",
+                    [] {
+                      return test::xlsx_with_sheet_xml(sheet_xml(
+                          R"(<row r="1"><c r="A1" t="inlineStr"><is><t>&lol9;</t></is></c></row>)",
+                          billion_laughs));
+                    },
+                    WorkbookFormat::xlsx,
+                    "“xl/worksheets/sheet1.xml” "
+                    "含文档类型声明（<!DOCTYPE>），为防实体膨胀与外部实体，不予读取"},
+        HostileCase{"billion_row_claim_xlsx",
+                    [] {
+                      return test::xlsx_with_sheet_xml(sheet_xml(
+                          R"(<row r="1000000000"><c r="A1000000000"><v>1</v></c></row>)"));
+                    },
+                    WorkbookFormat::xlsx,
+                    "工作表 “Sheet1” 的单元格位置或重复次数 “1000000000” 超出工作表范围（最多 "
+                    "1048576 行、16384 列）"},
+        HostileCase{"column_past_xfd",
+                    [] {
+                      return test::xlsx_with_sheet_xml(
+                          sheet_xml(R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)"));
+                    },
+                    WorkbookFormat::xlsx,
+                    "工作表 “Sheet1” 的单元格位置或重复次数 “XFE1” 超出工作表范围（最多 1048576 "
+                    "行、16384 列）"},
+        // A dimension claiming the whole sheet (17 billion cells, far over 1 GB) costs nothing:
+        // it is never read. Two cells at opposite corners of a row give one short line each.
+        HostileCase{
+            "whole_sheet_dimension",
+            [] {
+              return test::xlsx_with_sheet_xml(
+                  R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><dimension ref="A1:XFD1048576"/><sheetData><row r="1"><c r="A1"><v>1</v></c></row><row r="3"><c r="A3"><v>2</v></c></row></sheetData></worksheet>)");
+            },
+            WorkbookFormat::xlsx, "(read: 4 bytes)"},
+        HostileCase{
+            "billion_row_claim_ods",
+            [] {
+              return test::ods_with_content(test::ods_content(
+                  R"(<table:table table:name="T"><table:table-row table:number-rows-repeated="1000000000"><table:table-cell office:value-type="float" office:value="1"/></table:table-row></table:table>)"));
+            },
+            WorkbookFormat::ods,
+            "工作表 “T” 的单元格位置或重复次数 “1000000000” 超出工作表范围（最多 1048576 行、16384 "
+            "列）"},
+        // Within the sheet's size, but 17 billion non-empty cells: refused before one is made.
+        HostileCase{
+            "repeated_full_sheet_ods",
+            [] {
+              return test::ods_with_content(test::ods_content(
+                  R"(<table:table table:name="T"><table:table-row table:number-rows-repeated="1048576"><table:table-cell table:number-columns-repeated="16384" office:value-type="float" office:value="1"/></table:table-row></table:table>)"));
+            },
+            WorkbookFormat::ods, "工作表 “T” 的非空单元格多于上限 2000000 个"},
+        HostileCase{"not_an_archive", [] { return std::string("wavelength,value\n380,1\n"); },
+                    WorkbookFormat::xlsx,
+                    "不是可读的 ZIP 压缩包（XLSX/ODS 工作簿），或其目录已损坏"},
+        HostileCase{"truncated_archive",
+                    [] {
+                      const std::string whole = test::xlsx_of({{"S", test::sample_rows(50)}});
+                      return whole.substr(0, whole.size() / 2);
+                    },
+                    WorkbookFormat::xlsx,
+                    "不是可读的 ZIP 压缩包（XLSX/ODS 工作簿），或其目录已损坏"},
+        HostileCase{"ods_without_content",
+                    [] {
+                      return test::zip_of({{"mimetype", "x"}});
+                    },
+                    WorkbookFormat::ods, "工作簿缺少 “content.xml”（不是 XLSX/ODS 工作簿？）"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HostileLimits, TheExpandedTextAndTheWholeWorkbookAreBounded) {
+  // A cell in column A and one in column XFD on each of 100 rows: 16 383 tabs per line.
+  std::string rows;
+  for (int r = 1; r <= 100; ++r) {
+    const std::string n = std::to_string(r);
+    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>1</v></c><c r=\"XFD" + n +
+            "\"><v>1</v></c></row>";
+  }
+  WorkbookLimits limits;
+  limits.sheet_text_bytes = 100'000;
+  EXPECT_EQ(fault_of(test::xlsx_with_sheet_xml(sheet_xml(rows)), WorkbookFormat::xlsx, limits),
+            "工作表 “Sheet1” 展开为表格后超过上限 100000 字节");
+  WorkbookLimits total;
+  total.total_bytes = 1'000;
+  EXPECT_EQ(fault_of(test::xlsx_with_sheet_xml(sheet_xml(rows)), WorkbookFormat::xlsx, total),
+            "读到 “xl/worksheets/sheet1.xml” 时，工作簿解压后的总大小超过上限 1000 "
+            "字节（疑为压缩炸弹），未读取");
+}
+
+}  // namespace
+}  // namespace spectrum_batch
