@@ -228,7 +228,18 @@ void BM_Stage_RequestParse(benchmark::State& state) {
 }
 BENCHMARK(BM_Stage_RequestParse)->Unit(benchmark::kMicrosecond);
 
+// The success document of the report, as run_json writes it.
 void BM_Stage_ReportJson(benchmark::State& state) {
+  const auto& report = default_report();
+  for (auto _ : state) {
+    auto text = spectrum_lumora::success_json(report);
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(BM_Stage_ReportJson)->Unit(benchmark::kMicrosecond);
+
+// The same document through the nlohmann tree and its writer, the road success_json took before.
+void BM_Stage_ReportJsonTree(benchmark::State& state) {
   const auto& report = default_report();
   for (auto _ : state) {
     const nlohmann::json document = {{"api_version", spectrum_lumora::api_version},
@@ -238,7 +249,7 @@ void BM_Stage_ReportJson(benchmark::State& state) {
     benchmark::DoNotOptimize(text);
   }
 }
-BENCHMARK(BM_Stage_ReportJson)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Stage_ReportJsonTree)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

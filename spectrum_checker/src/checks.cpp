@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <numbers>
 #include <utility>
@@ -41,6 +42,31 @@ double ratio_or_inf(double numerator, double denominator) {
   return denominator > 0 ? numerator / denominator : inf;
 }
 
+// B(λ) and V(λ) at the standard grid's wavelengths: the same values every time, so they are
+// computed once per process (a thread-safe initialisation) rather than once per judgement.
+struct GridWeights {
+  std::array<double, spectrum_grid::count> b;
+  std::array<double, spectrum_grid::count> v;
+};
+
+const GridWeights& grid_weights() {
+  static const GridWeights weights = [] {
+    GridWeights w;
+    const std::vector<double> grid = WhiteSpectrum::standard_wavelengths();
+    for (std::size_t i = 0; i < spectrum_grid::count; ++i) {
+      w.b[i] = blue_hazard_b(grid[i]);
+      w.v[i] = photopic_v(grid[i]);
+    }
+    return w;
+  }();
+  return weights;
+}
+
+bool on_standard_grid(const std::vector<double>& wavelengths) {
+  static const std::vector<double> grid = WhiteSpectrum::standard_wavelengths();
+  return wavelengths == grid;
+}
+
 struct Item1 {
   CheckItem item;
   double uv_edge_ratio;
@@ -58,9 +84,17 @@ Item1 photobiological_safety(const WhiteSpectrum& s, const JudgeConfig& c, doubl
   const std::size_t n = std::min(s.wavelengths.size(), s.values.size());
   double sum_b = 0;
   double sum_v = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    sum_b += blue_hazard_b(s.wavelengths[i]) * s.values[i];
-    sum_v += photopic_v(s.wavelengths[i]) * s.values[i];
+  if (on_standard_grid(s.wavelengths)) {
+    const GridWeights& weights = grid_weights();
+    for (std::size_t i = 0; i < n; ++i) {
+      sum_b += weights.b[i] * s.values[i];
+      sum_v += weights.v[i] * s.values[i];
+    }
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      sum_b += blue_hazard_b(s.wavelengths[i]) * s.values[i];
+      sum_v += photopic_v(s.wavelengths[i]) * s.values[i];
+    }
   }
   const double kb = sum_v > 0 ? sum_b / (sum_v * km_lm_per_w) : inf;
 
@@ -279,6 +313,45 @@ nlohmann::json to_json(const Report& report) {
                         {"total", report.total},       {"points", report.points},
                         {"warnings", report.warnings}, {"notes", report.notes},
                         {"checks", std::move(checks)}, {"metrics", to_json(report.metrics)}};
+}
+
+// Members in the order to_json's keys sort into.
+void write_json(spectrum_text::JsonWriter& out, const Report& report) {
+  out.begin_object();
+  out.key("checks").begin_array();
+  for (const CheckItem& item : report.checks) {
+    out.begin_object();
+    out.key("details").string_array(item.details);
+    out.key("id").string(item.id);
+    out.key("passed").boolean(item.passed);
+    out.key("summary").string(item.summary);
+    out.key("title").string(item.title);
+    out.end_object();
+  }
+  out.end_array();
+  const Metrics& m = report.metrics;
+  out.key("metrics").begin_object();
+  out.key("blue_band_ratio").number(m.blue_band_ratio);
+  out.key("blue_green_ratio").number(m.blue_green_ratio);
+  out.key("blue_peak_nm").number(m.blue_peak_nm);
+  out.key("blue_peak_value").number(m.blue_peak_value);
+  out.key("blue_red_ratio").number(m.blue_red_ratio);
+  out.key("green_peak_nm").number(m.green_peak_nm);
+  out.key("green_peak_value").number(m.green_peak_value);
+  out.key("hazard_blue_ratio").number(m.hazard_blue_ratio);
+  out.key("kb_blue_hazard").number(m.kb_blue_hazard);
+  out.key("kb_rg0_limit").number(m.kb_rg0_limit);
+  out.key("red_peak_nm").number(m.red_peak_nm);
+  out.key("red_peak_value").number(m.red_peak_value);
+  out.key("uv_edge_ratio").number(m.uv_edge_ratio);
+  out.end_object();
+  out.key("notes").string_array(report.notes);
+  out.key("passed").boolean(report.passed);
+  out.key("passed_count").unsigned_number(report.passed_count);
+  out.key("points").unsigned_number(report.points);
+  out.key("total").unsigned_number(report.total);
+  out.key("warnings").string_array(report.warnings);
+  out.end_object();
 }
 
 }  // namespace spectrum_checker

@@ -122,18 +122,25 @@ std::expected<WhiteSpectrum, std::string> SpectrumJson::load(const SpectrumJson&
 
   out.wavelengths = WhiteSpectrum::standard_wavelengths();
   out.values.resize(spectrum_grid::count);
+  // k = number of source wavelengths strictly below lambda; both grids increase, so k only walks
+  // forward.
+  std::size_t k = 0;
   for (std::size_t j = 0; j < spectrum_grid::count; ++j) {
     const double lambda = out.wavelengths[j];
-    // k = number of source wavelengths strictly below lambda.
-    const auto k =
-        static_cast<std::size_t>(std::lower_bound(grid.begin(), grid.end(), lambda) - grid.begin());
+    while (k < n && grid[k] < lambda) ++k;
     if (k == 0) {
       out.values[j] = values.front();
     } else if (k == n) {
       out.values[j] = values.back();
     } else {
-      out.values[j] = values[k - 1] + (lambda - grid[k - 1]) * (values[k] - values[k - 1]) /
-                                          (grid[k] - grid[k - 1]);
+      // Multiplying and dividing by exactly 1 change nothing (and divisions are slow): a source
+      // on the standard grid.
+      const double offset = lambda - grid[k - 1];
+      const double step = grid[k] - grid[k - 1];
+      double change = values[k] - values[k - 1];
+      if (offset != 1) change = offset * change;
+      if (step != 1) change = change / step;
+      out.values[j] = values[k - 1] + change;
     }
   }
   return out;

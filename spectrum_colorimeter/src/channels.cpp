@@ -50,6 +50,9 @@ bool four_point_expands(double tri_area, double quad_area) {
 }
 
 std::vector<double> normalize(std::span<const double> values, double max) {
+  // A division by exactly 1 changes nothing (and divisions are slow): the run's channels come
+  // peak-normalised already.
+  if (max == 1) return std::vector<double>(values.begin(), values.end());
   std::vector<double> divided(values.size());
   for (std::size_t i = 0; i < values.size(); ++i) divided[i] = values[i] / max;
   return divided;
@@ -163,6 +166,85 @@ nlohmann::json to_json(const ChannelsReport& report) {
           {"r_blue_peak_ratio", report.r_blue_peak_ratio},
           {"warnings", report.warnings},
           {"white_xy", to_json(report.white_xy)}};
+}
+
+namespace {
+
+void write_json(spectrum_text::JsonWriter& out, const std::optional<Xy>& xy) {
+  if (!xy) {
+    out.null();
+    return;
+  }
+  out.begin_array().number(xy->x).number(xy->y).end_array();
+}
+
+void write_json(spectrum_text::JsonWriter& out, const ChannelPoint& point) {
+  out.begin_object();
+  out.key("label").string(point.label);
+  out.key("peak_nm").number(point.peak_nm);
+  out.key("peak_value").number(point.peak_value);
+  out.key("spectrum").number_array(point.spectrum);
+  out.key("xy");
+  write_json(out, point.xy);
+  out.end_object();
+}
+
+void write_json(spectrum_text::JsonWriter& out, const Coverage& coverage) {
+  out.begin_object();
+  out.key("coverage_percent").number(coverage.coverage_percent);
+  out.key("reference_area").number(coverage.reference_area);
+  out.key("rgb_area").number(coverage.rgb_area);
+  out.end_object();
+}
+
+void write_json(spectrum_text::JsonWriter& out, const std::optional<CoveragePair>& pair) {
+  if (!pair) {
+    out.null();
+    return;
+  }
+  out.begin_array();
+  write_json(out, pair->ntsc);
+  write_json(out, pair->bt2020);
+  out.end_array();
+}
+
+}  // namespace
+
+// Members in the order to_json's keys sort into.
+void write_json(spectrum_text::JsonWriter& out, const ChannelsReport& report) {
+  out.begin_object();
+  out.key("b1");
+  write_json(out, report.b1);
+  out.key("b2");
+  if (report.b2) {
+    write_json(out, *report.b2);
+  } else {
+    out.null();
+  }
+  out.key("coverage_four");
+  write_json(out, report.coverage_four);
+  out.key("coverage_three");
+  write_json(out, report.coverage_three);
+  out.key("g1");
+  write_json(out, report.g1);
+  out.key("quad_effect");
+  if (report.quad_effect) {
+    out.begin_object();
+    out.key("expands").boolean(report.quad_effect->expands);
+    out.key("quad_area").number(report.quad_effect->quad_area);
+    out.key("tri_area").number(report.quad_effect->tri_area);
+    out.end_object();
+  } else {
+    out.null();
+  }
+  out.key("quad_triggered").boolean(report.quad_triggered);
+  out.key("r1");
+  write_json(out, report.r1);
+  out.key("r_blue_peak_ratio").number(report.r_blue_peak_ratio);
+  out.key("warnings").string_array(report.warnings);
+  out.key("white_xy");
+  write_json(out, report.white_xy);
+  out.end_object();
 }
 
 }  // namespace spectrum_colorimeter

@@ -22,12 +22,7 @@ std::optional<double> linear(std::span<const double> xs, std::span<const double>
       hi = mid;
     }
   }
-
-  if (!std::isfinite(xs[lo]) || !std::isfinite(xs[hi]) || !std::isfinite(ys[lo]) ||
-      !std::isfinite(ys[hi]) || !(xs[hi] - xs[lo] > 0)) {
-    return std::nullopt;
-  }
-  return ((x - xs[lo]) * (ys[hi] - ys[lo])) / (xs[hi] - xs[lo]) + ys[lo];
+  return detail::bracketed(xs, ys, lo, x);
 }
 
 }  // namespace spectrum_core

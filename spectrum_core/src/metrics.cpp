@@ -47,10 +47,9 @@ std::optional<double> half_max_crossing(std::span<const double> wavelengths,
   return std::nullopt;
 }
 
-std::expected<SpectrumMetrics, SpectrumError> compute_metrics(double requested_final_peak_nm,
-                                                              double target_fwhm_nm,
-                                                              std::span<const double> wavelengths,
-                                                              std::span<const double> intensities) {
+std::expected<SpectrumMetrics, SpectrumError> compute_width_metrics(
+    double requested_final_peak_nm, double target_fwhm_nm, std::span<const double> wavelengths,
+    std::span<const double> intensities) {
   const auto& w = wavelengths;
   const auto& v = intensities;
   const std::size_t n = v.size();
@@ -74,6 +73,28 @@ std::expected<SpectrumMetrics, SpectrumError> compute_metrics(double requested_f
     return fail(crossings_out_of_order());
   }
 
+  return SpectrumMetrics{
+      .requested_final_peak_nm = requested_final_peak_nm,
+      .sampled_peak_nm = sampled_peak_nm,
+      .target_fwhm_nm = target_fwhm_nm,
+      .sampled_fwhm_nm = *right - *left,
+      .left_half_max_nm = *left,
+      .right_half_max_nm = *right,
+      .centroid_nm = 0,
+      .sample_count = n,
+  };
+}
+
+std::expected<SpectrumMetrics, SpectrumError> compute_metrics(double requested_final_peak_nm,
+                                                              double target_fwhm_nm,
+                                                              std::span<const double> wavelengths,
+                                                              std::span<const double> intensities) {
+  auto metrics =
+      compute_width_metrics(requested_final_peak_nm, target_fwhm_nm, wavelengths, intensities);
+  if (!metrics) return metrics;
+  const auto& w = wavelengths;
+  const auto& v = intensities;
+  const std::size_t n = v.size();
   double numerator = 0;
   double denominator = 0;
   for (std::size_t i = 1; i < n; ++i) {
@@ -89,16 +110,8 @@ std::expected<SpectrumMetrics, SpectrumError> compute_metrics(double requested_f
   const double centroid_nm = numerator / denominator;
   if (!std::isfinite(centroid_nm)) return fail(centroid_not_finite());
 
-  return SpectrumMetrics{
-      .requested_final_peak_nm = requested_final_peak_nm,
-      .sampled_peak_nm = sampled_peak_nm,
-      .target_fwhm_nm = target_fwhm_nm,
-      .sampled_fwhm_nm = *right - *left,
-      .left_half_max_nm = *left,
-      .right_half_max_nm = *right,
-      .centroid_nm = centroid_nm,
-      .sample_count = n,
-  };
+  metrics->centroid_nm = centroid_nm;
+  return metrics;
 }
 
 }  // namespace spectrum_core

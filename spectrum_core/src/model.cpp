@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "spectrum_core/interpolate.hpp"
 #include "spectrum_core/json_fields.hpp"
 #include "spectrum_core/metrics.hpp"
 #include "spectrum_core/model_json.hpp"
@@ -64,14 +65,15 @@ ModelMetadata InGanBlueV1Model::metadata() const {
   return {model_id, model_version, dataset_id, model_kind, description};
 }
 
-std::expected<SpectrumResult, SpectrumError> InGanBlueV1Model::predict(
+std::expected<GridPrediction, SpectrumError> InGanBlueV1Model::predict_grid(
     const SpectrumRequest& request) const {
   if (auto valid = check_request(request); !valid) return std::unexpected(valid.error());
   const double peak = request.final_peak_nm;
   const double current = request.current_ma;
 
   const double target = target_fwhm_nm(peak, current);
-  const std::vector<double> grid = SamplingConfig{}.grid();
+  // The standard grid, as SamplingConfig{}.grid() computes it, built once per process.
+  static const std::vector<double> grid = SamplingConfig{}.grid();
   if (!(target > 0) || !std::isfinite(target)) {
     return fail(target_fwhm_not_positive(target));
   }
@@ -82,12 +84,12 @@ std::expected<SpectrumResult, SpectrumError> InGanBlueV1Model::predict(
 
   // Distances from the requested peak shrink by S / Q on the template axis, so the template's
   // width S becomes Q on the output axis and the grid point at the peak maps onto the template
-  // peak.
-  std::vector<double> intensities;
-  intensities.reserve(grid.size());
-  for (const double wavelength : grid) {
-    const double x = ((wavelength - peak) * template_fwhm) / target + template_.peak_nm;
-    intensities.push_back(template_.sample(x));
+  // peak. Those positions grow with the wavelength, so each interpolation walks on from the last.
+  std::vector<double> intensities(grid.size());
+  AscendingLinear sample(template_.wavelengths_nm, template_.intensities);
+  for (std::size_t i = 0; i < grid.size(); ++i) {
+    const double x = ((grid[i] - peak) * template_fwhm) / target + template_.peak_nm;
+    intensities[i] = sample(x).value_or(0.0);
   }
 
   for (double& value : intensities) {
@@ -98,14 +100,14 @@ std::expected<SpectrumResult, SpectrumError> InGanBlueV1Model::predict(
   if (!(maximum > 0) || !std::isfinite(maximum)) {
     return fail(generated_peak_not_positive());
   }
-  for (double& value : intensities) value /= maximum;
+  // A division by exactly 1 changes nothing (and divisions are slow).
+  if (maximum != 1) {
+    for (double& value : intensities) value /= maximum;
+  }
 
-  auto metrics = compute_metrics(peak, target, grid, intensities);
-  if (!metrics) return std::unexpected(metrics.error());
-
-  std::vector<SpectrumPoint> points;
-  points.reserve(grid.size());
-  for (std::size_t i = 0; i < grid.size(); ++i) points.push_back({grid[i], intensities[i]});
+  // The width checks of compute_metrics; its centroid cannot fail on this spectrum.
+  auto width = compute_width_metrics(peak, target, grid, intensities);
+  if (!width) return std::unexpected(width.error());
 
   std::vector<ModelWarning> warnings{ModelWarning::single_template_model()};
   if (current < reference_current_ma) {
@@ -114,13 +116,29 @@ std::expected<SpectrumResult, SpectrumError> InGanBlueV1Model::predict(
   if (peak > long_wavelength_limit_nm) {
     warnings.push_back(ModelWarning::high_wavelength_extrapolation(peak));
   }
+  return GridPrediction{std::move(intensities), std::move(warnings)};
+}
 
+std::expected<SpectrumResult, SpectrumError> InGanBlueV1Model::predict(
+    const SpectrumRequest& request) const {
+  auto prediction = predict_grid(request);
+  if (!prediction) return std::unexpected(std::move(prediction.error()));
+  const std::vector<double> grid = SamplingConfig{}.grid();
+  const double peak = request.final_peak_nm;
+  auto metrics = compute_metrics(peak, target_fwhm_nm(peak, request.current_ma), grid,
+                                 prediction->intensities);
+  if (!metrics) return std::unexpected(metrics.error());
+  std::vector<SpectrumPoint> points;
+  points.reserve(grid.size());
+  for (std::size_t i = 0; i < grid.size(); ++i) {
+    points.push_back({grid[i], prediction->intensities[i]});
+  }
   return SpectrumResult{
       .metadata = metadata(),
       .request = request,
       .points = std::move(points),
       .metrics = *metrics,
-      .warnings = std::move(warnings),
+      .warnings = std::move(prediction->warnings),
   };
 }
 

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <limits>
 #include <optional>
+#include <random>
 #include <vector>
 
 namespace spectrum_core {
@@ -48,6 +52,39 @@ TEST(Linear, GivesNoneOutsideOrForDegenerateInput) {
   for (const auto& c : cases) {
     EXPECT_EQ(linear(c.xs, c.ys, c.x), std::nullopt) << c.x;
   }
+}
+
+// The walking search must find the bisection's bracket whatever order the arguments come in.
+TEST(AscendingLinear, GivesLinearsValueForEveryArgument) {
+  std::vector<double> xs;
+  std::vector<double> ys;
+  for (int i = 0; i < 41; ++i) {
+    xs.push_back(380 + i * 10 + (i % 3) * 0.25);  // uneven steps
+    ys.push_back(std::sin(i * 0.7) + (i == 17 ? nan : 0.0));
+  }
+  std::vector<double> ascending;
+  for (double x = 370; x <= 800; x += 0.37) ascending.push_back(x);
+  for (const double x : xs) ascending.insert(ascending.end(), {x, x});  // sample points, repeated
+  std::sort(ascending.begin(), ascending.end());
+  std::vector<double> descending(ascending.rbegin(), ascending.rend());
+  std::vector<double> shuffled = ascending;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(3));
+  shuffled.insert(shuffled.begin() + 5, {nan, inf, -inf, xs.back(), xs.front()});
+
+  for (const auto& arguments : {ascending, descending, shuffled}) {
+    AscendingLinear walk(xs, ys);
+    for (const double x : arguments) {
+      const auto expected = linear(xs, ys, x);
+      const auto got = walk(x);
+      ASSERT_EQ(got.has_value(), expected.has_value()) << x;
+      if (expected) {
+        ASSERT_EQ(*got, *expected) << x;
+      }
+    }
+  }
+  // Lists linear() refuses, the walk refuses too.
+  EXPECT_FALSE(AscendingLinear(std::vector<double>{1}, std::vector<double>{1})(1));
+  EXPECT_FALSE(AscendingLinear(xs, std::vector<double>{1, 2})(400));
 }
 
 }  // namespace

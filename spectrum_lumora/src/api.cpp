@@ -273,8 +273,17 @@ std::string run_json(std::string_view text) {
 }
 
 std::string success_json(const StudioReport& report) {
-  const Json document = {{"api_version", api_version}, {"ok", true}, {"report", to_json(report)}};
-  return spectrum_text::write_json(document, spectrum_text::JsonStyle::Indented);
+  // The text write_json gives the tree {"api_version", "ok", "report": to_json(report)}, written
+  // without the tree. A report is about 130 kB: room for it is made at once.
+  constexpr std::size_t report_bytes = 160 * 1024;
+  spectrum_text::JsonWriter out(spectrum_text::JsonStyle::Indented, report_bytes);
+  out.begin_object();
+  out.key("api_version").string(api_version);
+  out.key("ok").boolean(true);
+  out.key("report");
+  write_json(out, report);
+  out.end_object();
+  return out.take();
 }
 
 }  // namespace spectrum_lumora

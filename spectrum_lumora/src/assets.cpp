@@ -86,25 +86,30 @@ std::expected<SpectrumAsset, LumoraError> SpectrumAsset::parse(std::string_view 
 
 // The embedded documents never change, so their parse gives the same asset (or error) every
 // time: each is parsed once per process, on first use (a thread-safe initialisation), and every
-// call returns a copy of that one result.
-std::expected<SpectrumAsset, LumoraError> builtin_red() {
+// call shares that one result (builtin_*: a copy of it).
+SharedAsset shared_red() {
   static const auto asset = SpectrumAsset::parse(builtin_red_text, "KSF红通道谱");
   return asset;
 }
 
-std::expected<SpectrumAsset, LumoraError> builtin_cf_r() {
+SharedAsset shared_cf_r() {
   static const auto asset = SpectrumAsset::parse(builtin_cf_r_text, "CF_R");
   return asset;
 }
 
-std::expected<SpectrumAsset, LumoraError> builtin_cf_g() {
+SharedAsset shared_cf_g() {
   static const auto asset = SpectrumAsset::parse(builtin_cf_g_text, "CF_G");
   return asset;
 }
 
-std::expected<SpectrumAsset, LumoraError> builtin_cf_b() {
+SharedAsset shared_cf_b() {
   static const auto asset = SpectrumAsset::parse(builtin_cf_b_text, "CF_B");
   return asset;
 }
+
+std::expected<SpectrumAsset, LumoraError> builtin_red() { return shared_red(); }
+std::expected<SpectrumAsset, LumoraError> builtin_cf_r() { return shared_cf_r(); }
+std::expected<SpectrumAsset, LumoraError> builtin_cf_g() { return shared_cf_g(); }
+std::expected<SpectrumAsset, LumoraError> builtin_cf_b() { return shared_cf_b(); }
 
 }  // namespace spectrum_lumora

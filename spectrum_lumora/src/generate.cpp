@@ -46,17 +46,17 @@ const BuiltinModel& builtin_model() {
 std::expected<GeneratedChannel, LumoraError> generate_ingan(double peak_nm, double current_ma) {
   const BuiltinModel& model = builtin_model();
   if (!model) return std::unexpected(model.error());
-  const spectrum_core::SpectrumModel& interface = *model;
-  auto result = interface.predict(channel_request(peak_nm, current_ma));
+  // predict's intensities and warnings (and errors) without its result record: the grid points
+  // and metadata strings would be copied only to be dropped here.
+  auto result = model->predict_grid(channel_request(peak_nm, current_ma));
   if (!result) return std::unexpected(GenerationError{result.error()});
 
-  GeneratedChannel channel{peak_nm, current_ma, {}, {}};
-  channel.intensities.reserve(result->points.size());
-  for (const auto& point : result->points) channel.intensities.push_back(point.relative_intensity);
+  GeneratedChannel channel{peak_nm, current_ma, std::move(result->intensities), {}};
   if (channel.intensities.size() != spectrum_grid::count) {
     return std::unexpected(
         generated_wrong_length(spectrum_grid::count, channel.intensities.size()));
   }
+  channel.warnings.reserve(result->warnings.size());
   for (const auto& warning : result->warnings) {
     channel.warnings.push_back("[" + std::string(spectrum_core::name(warning.code)) + "] " +
                                warning.message);

@@ -28,15 +28,40 @@ std::expected<std::vector<double>, LumoraError> normalized(std::span<const doubl
   return std::move(result->values);
 }
 
-// The request's replacement when present, else the built-in asset's intensities.
-using BuiltinAsset = std::expected<SpectrumAsset, LumoraError> (*)();
-std::expected<std::vector<double>, LumoraError> asset_or_override(
+// The request's replacement (checked, held here) when present, else the shared built-in asset's
+// intensities, read in place.
+class AssetValues {
+ public:
+  static AssetValues replaced(std::vector<double> values) {
+    AssetValues asset;
+    asset.replacement_ = std::move(values);
+    return asset;
+  }
+  static AssetValues shared(const std::vector<double>& values) {
+    AssetValues asset;
+    asset.builtin_ = &values;
+    return asset;
+  }
+  std::span<const double> values() const {
+    return builtin_ != nullptr ? std::span<const double>(*builtin_) : replacement_;
+  }
+
+ private:
+  std::vector<double> replacement_;
+  const std::vector<double>* builtin_ = nullptr;
+};
+
+std::expected<AssetValues, LumoraError> asset_or_override(
     const std::optional<std::vector<double>>& replacement, const char* label,
-    BuiltinAsset builtin) {
-  if (replacement) return checked_401(label, *replacement);
-  auto asset = builtin();
+    SharedAsset (*builtin)()) {
+  if (replacement) {
+    auto checked = checked_401(label, *replacement);
+    if (!checked) return std::unexpected(checked.error());
+    return AssetValues::replaced(std::move(*checked));
+  }
+  const auto& asset = builtin();
   if (!asset) return std::unexpected(asset.error());
-  return std::move(asset->intensities);
+  return AssetValues::shared(asset->intensities);
 }
 
 using spectrum_colorimeter::chromaticity;
@@ -92,20 +117,25 @@ std::expected<std::vector<double>, LumoraError> synthesize_white(std::span<const
                                                                  std::span<const double> green,
                                                                  std::span<const double> red,
                                                                  const Shares& shares) {
-  std::vector<spectrum_synthesizer::Spectrum> spectra;
-  spectra.reserve(3);
-  for (const auto channel : {blue, green, red}) {
-    auto spectrum = spectrum_synthesizer::Spectrum::from_values({channel.begin(), channel.end()});
-    if (!spectrum) return std::unexpected(SynthesisFailure{spectrum.error()});
-    spectra.push_back(std::move(*spectrum));
-  }
+  const std::span<const double> channels[] = {blue, green, red};
   const spectrum_synthesizer::Coefficients weights{shares[0], shares[1], shares[2], 0, 0, 0};
-  auto mixed = spectrum_synthesizer::synthesize(spectra, weights);
+  auto mixed = spectrum_synthesizer::synthesize_normalized(channels, weights);
   if (!mixed) return std::unexpected(SynthesisFailure{mixed.error()});
-  return std::move(mixed->normalized);
+  return std::move(*mixed);
 }
 
 spectrum_checker::JudgeConfig standard_judge_config() { return spectrum_checker::JudgeConfig{}; }
+
+namespace {
+
+std::expected<spectrum_checker::Report, LumoraError> judge_loaded(
+    spectrum_checker::WhiteSpectrum spectrum) {
+  auto report = spectrum_checker::judge_spectrum(std::move(spectrum), standard_judge_config());
+  if (!report) return std::unexpected(CheckerFailure{report.error()});
+  return std::move(*report);
+}
+
+}  // namespace
 
 std::expected<spectrum_checker::Report, LumoraError> judge_white(std::span<const double> white) {
   // The checker's input is the compact document {"spectrum": [the white], "wavelengths": [380,
@@ -115,23 +145,47 @@ std::expected<spectrum_checker::Report, LumoraError> judge_white(std::span<const
   // wavelengths are whole numbers. What follows (load onto the grid, then judge) is judge_text's
   // own sequence, so the report and every error are the ones the document would give, without
   // writing and parsing some 10 kB per run.
-  spectrum_checker::SpectrumJson document;
-  document.spectrum.reserve(white.size());
-  for (const double value : white) {
-    document.spectrum.push_back(std::isfinite(value) ? std::optional<double>(value) : std::nullopt);
+  if (white.size() != grid_size) {
+    spectrum_checker::SpectrumJson document;
+    document.spectrum.reserve(white.size());
+    for (const double value : white) {
+      document.spectrum.push_back(std::isfinite(value) ? std::optional<double>(value)
+                                                       : std::nullopt);
+    }
+    std::vector<double> wavelengths(grid_size);
+    for (std::size_t i = 0; i < grid_size; ++i) wavelengths[i] = spectrum_grid::nm_at(i);
+    document.wavelengths = std::move(wavelengths);
+    auto spectrum = spectrum_checker::SpectrumJson::load(document);
+    if (!spectrum) {
+      return std::unexpected(
+          CheckerFailure{spectrum_checker::Invalid{std::move(spectrum.error())}});
+    }
+    return judge_loaded(std::move(*spectrum));
   }
-  std::vector<double> wavelengths(grid_size);
+  // On the grid, which is every run's white, load's steps come down to these: a missing or
+  // negative sample counts and becomes 0, and each sample is interpolated from its left
+  // neighbour over a step of exactly 1 nm, v[i - 1] + 1 * (v[i] - v[i - 1]) / 1.
+  spectrum_checker::WhiteSpectrum spectrum;
+  std::vector<double> values(grid_size);
   for (std::size_t i = 0; i < grid_size; ++i) {
-    wavelengths[i] = spectrum_grid::nm_at(i);
+    const double value = white[i];
+    if (!std::isfinite(value)) {
+      ++spectrum.null_count;
+      values[i] = 0;
+    } else if (value < 0) {
+      ++spectrum.negative_count;
+      values[i] = 0;
+    } else {
+      values[i] = value;
+    }
   }
-  document.wavelengths = std::move(wavelengths);
-  auto spectrum = spectrum_checker::SpectrumJson::load(document);
-  if (!spectrum) {
-    return std::unexpected(CheckerFailure{spectrum_checker::Invalid{std::move(spectrum.error())}});
+  spectrum.wavelengths = spectrum_checker::WhiteSpectrum::standard_wavelengths();
+  spectrum.values.resize(grid_size);
+  spectrum.values[0] = values[0];
+  for (std::size_t i = 1; i < grid_size; ++i) {
+    spectrum.values[i] = values[i - 1] + (values[i] - values[i - 1]);
   }
-  auto report = spectrum_checker::judge_spectrum(std::move(*spectrum), standard_judge_config());
-  if (!report) return std::unexpected(CheckerFailure{report.error()});
-  return std::move(*report);
+  return judge_loaded(std::move(spectrum));
 }
 
 std::expected<StudioReport, LumoraError> run(const StudioInput& input) {
@@ -147,14 +201,22 @@ std::expected<StudioReport, LumoraError> run(const StudioInput& input) {
   if (!blue_n) return std::unexpected(blue_n.error());
   auto green_n = normalized(green->intensities);
   if (!green_n) return std::unexpected(green_n.error());
-  auto red = asset_or_override(input.overrides.red, "红通道谱", builtin_red);
+  auto red = asset_or_override(input.overrides.red, "红通道谱", shared_red);
   if (!red) return std::unexpected(red.error());
-  auto red_n = normalized(*red);
+  auto red_n = normalized(red->values());
   if (!red_n) return std::unexpected(red_n.error());
 
   const std::array<Xyz, 3> channel_xyz = {compute_xyz(*blue_n), compute_xyz(*green_n),
                                           compute_xyz(*red_n)};
 
+  // The optimizer's last evaluation is the white of the shares it returns: kept, so that it is
+  // not mixed and measured a second time. Equal shares give the same white, bit for bit.
+  struct EvaluatedWhite {
+    Shares shares;
+    std::vector<double> white;
+    Xyz xyz;
+  };
+  std::optional<EvaluatedWhite> last_evaluated;
   Shares shares{};
   std::string method;
   std::uint32_t evals = 0;
@@ -182,7 +244,9 @@ std::expected<StudioReport, LumoraError> run(const StudioInput& input) {
       constexpr Xy unknown{NAN, NAN};
       auto white = synthesize_white(*blue_n, *green_n, *red_n, trial);
       if (!white) return unknown;
-      return chromaticity(compute_xyz(*white)).value_or(unknown);
+      const Xyz xyz = compute_xyz(*white);
+      last_evaluated = EvaluatedWhite{trial, std::move(*white), xyz};
+      return chromaticity(xyz).value_or(unknown);
     };
     auto solved = optimize(channel_xyz, input.target, evaluate);
     if (!solved) return std::unexpected(solved.error());
@@ -191,9 +255,17 @@ std::expected<StudioReport, LumoraError> run(const StudioInput& input) {
     evals = solved->evals;
   }
 
-  auto white = synthesize_white(*blue_n, *green_n, *red_n, shares);
-  if (!white) return std::unexpected(white.error());
-  const auto white_xy = chromaticity(compute_xyz(*white));
+  std::expected<std::vector<double>, LumoraError> white;
+  Xyz white_xyz;
+  if (last_evaluated && last_evaluated->shares == shares) {
+    white = std::move(last_evaluated->white);
+    white_xyz = last_evaluated->xyz;
+  } else {
+    white = synthesize_white(*blue_n, *green_n, *red_n, shares);
+    if (!white) return std::unexpected(white.error());
+    white_xyz = compute_xyz(*white);
+  }
+  const auto white_xy = chromaticity(white_xyz);
   if (!white_xy) return std::unexpected(white_without_chromaticity());
 
   const bool automatic = std::holds_alternative<AutoMode>(input.mode);
@@ -207,15 +279,16 @@ std::expected<StudioReport, LumoraError> run(const StudioInput& input) {
         white_misses_target(white_xy->x, white_xy->y, target.x, target.y, target.tolerance));
   }
 
-  auto cf_r = asset_or_override(input.overrides.cf_r, "CF_R", builtin_cf_r);
+  auto cf_r = asset_or_override(input.overrides.cf_r, "CF_R", shared_cf_r);
   if (!cf_r) return std::unexpected(cf_r.error());
-  auto cf_g = asset_or_override(input.overrides.cf_g, "CF_G", builtin_cf_g);
+  auto cf_g = asset_or_override(input.overrides.cf_g, "CF_G", shared_cf_g);
   if (!cf_g) return std::unexpected(cf_g.error());
-  auto cf_b = asset_or_override(input.overrides.cf_b, "CF_B", builtin_cf_b);
+  auto cf_b = asset_or_override(input.overrides.cf_b, "CF_B", shared_cf_b);
   if (!cf_b) return std::unexpected(cf_b.error());
 
-  auto channels = spectrum_colorimeter::analyze_channels(*blue_n, *green_n, *red_n, *cf_r, *cf_g,
-                                                         *cf_b, std::span<const double>(*white));
+  auto channels = spectrum_colorimeter::analyze_channels(*blue_n, *green_n, *red_n, cf_r->values(),
+                                                         cf_g->values(), cf_b->values(),
+                                                         std::span<const double>(*white));
   if (!channels) return std::unexpected(ColorimeterFailure{channels.error()});
 
   auto check = judge_white(*white);
@@ -223,7 +296,8 @@ std::expected<StudioReport, LumoraError> run(const StudioInput& input) {
 
   std::optional<spectrum_display::PanelAnalysis> panel;
   if (input.panel) {
-    auto analysis = analyze_panel(*input.panel, *white, *cf_r, *cf_g, *cf_b, *channels);
+    auto analysis = analyze_panel(*input.panel, *white, cf_r->values(), cf_g->values(),
+                                  cf_b->values(), *channels);
     if (!analysis) return std::unexpected(analysis.error());
     panel = std::move(*analysis);
   }

@@ -50,4 +50,54 @@ Json to_json(const StudioReport& report) {
   return json;
 }
 
+namespace {
+
+void write_json(spectrum_text::JsonWriter& out, const GeneratedChannel& channel) {
+  out.begin_object();
+  out.key("current_ma").number(channel.current_ma);
+  out.key("intensities").number_array(channel.intensities);
+  out.key("peak_nm").number(channel.peak_nm);
+  out.key("warnings").string_array(channel.warnings);
+  out.end_object();
+}
+
+}  // namespace
+
+// Members in the order to_json's keys sort into.
+void write_json(spectrum_text::JsonWriter& out, const StudioReport& report) {
+  out.begin_object();
+  out.key("blue");
+  write_json(out, report.blue);
+  out.key("blue_normalized").number_array(report.blue_normalized);
+  out.key("channels");
+  spectrum_colorimeter::write_json(out, report.channels);
+  out.key("check");
+  spectrum_checker::write_json(out, report.check);
+  out.key("green");
+  write_json(out, report.green);
+  out.key("green_normalized").number_array(report.green_normalized);
+  out.key("mode").string(report.mode);
+  const OptimizeSummary& summary = report.optimize;
+  out.key("optimize").begin_object();
+  out.key("evals").unsigned_number(summary.evals);
+  out.key("method").string(summary.method);
+  out.key("shares").number_array(summary.shares);
+  out.key("x").number(summary.x);
+  out.key("y").number(summary.y);
+  out.end_object();
+  // The panel part is small and exists only as a tree.
+  if (report.panel) out.key("panel").tree(spectrum_display::to_json(*report.panel));
+  out.key("red_normalized").number_array(report.red_normalized);
+  out.key("shares").number_array(report.shares);
+  out.key("target").begin_object();
+  out.key("tolerance").number(report.target.tolerance);
+  out.key("x").number(report.target.x);
+  out.key("y").number(report.target.y);
+  out.end_object();
+  out.key("target_hit").boolean(report.target_hit);
+  out.key("white_spectrum").number_array(report.white_spectrum);
+  out.key("white_xy").number_array(report.white_xy);
+  out.end_object();
+}
+
 }  // namespace spectrum_lumora

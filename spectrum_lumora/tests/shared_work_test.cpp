@@ -89,5 +89,35 @@ TEST(Run, RunsStartedTogetherAnswerAsOneRunAlone) {
   EXPECT_TRUE(answers[3].starts_with("{\"api_version\":\"1.0\",\"error\":\"光谱生成失败: "));
 }
 
+// The report text is written straight from the report; it must be the text of the tree that
+// to_json builds, byte for byte, for reports with and without every optional part.
+TEST(SuccessJson, WritesTheTextOfTheReportsTree) {
+  std::string zero_filter = "[0";
+  for (std::size_t i = 1; i < spectrum_grid::count; ++i) zero_filter += ",0";
+  zero_filter += "]";
+  std::string flat_red = "[1";
+  for (std::size_t i = 1; i < spectrum_grid::count; ++i) flat_red += i < 200 ? ",0" : ",1";
+  flat_red += "]";
+  const std::string requests[] = {
+      "{}",
+      R"({"panel": {}})",
+      R"({"mode": {"manual": [1, 0.5, 2]}, "current_ma": 3, "green_peak_nm": 535})",
+      R"({"target": {"x": 0.28, "y": 0.29, "tolerance": 0}})",
+      R"({"mode": {"manual": [1, 1, 1]}, "overrides": {"cf_b": )" + zero_filter + "}}",
+      R"({"overrides": {"red": )" + flat_red + R"(}, "panel": {"luminance_cd_m2": 1e9}})",
+  };
+  for (const std::string& request : requests) {
+    const auto input = parse_studio_input(request);
+    ASSERT_TRUE(input) << request;
+    const auto report = run(*input);
+    ASSERT_TRUE(report) << request << ": " << to_string(report.error());
+    const nlohmann::json tree = {
+        {"api_version", api_version}, {"ok", true}, {"report", to_json(*report)}};
+    EXPECT_EQ(success_json(*report),
+              spectrum_text::write_json(tree, spectrum_text::JsonStyle::Indented))
+        << request;
+  }
+}
+
 }  // namespace
 }  // namespace spectrum_lumora

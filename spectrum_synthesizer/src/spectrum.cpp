@@ -35,12 +35,18 @@ std::optional<double> read_number(std::string_view cell) {
 
 }  // namespace
 
-std::expected<Spectrum, SynthesisError> Spectrum::from_values(std::vector<double> values) {
-  if (values.size() != spectrum_grid::count)
-    return std::unexpected(LengthMismatch{spectrum_grid::count, values.size()});
-  if (!std::ranges::all_of(values, [](double v) { return std::isfinite(v); })) {
-    return std::unexpected(NonFiniteValue{});
+std::optional<SynthesisError> Spectrum::fault_of(std::span<const double> values) {
+  if (values.size() != spectrum_grid::count) {
+    return LengthMismatch{spectrum_grid::count, values.size()};
   }
+  if (!std::ranges::all_of(values, [](double v) { return std::isfinite(v); })) {
+    return NonFiniteValue{};
+  }
+  return std::nullopt;
+}
+
+std::expected<Spectrum, SynthesisError> Spectrum::from_values(std::vector<double> values) {
+  if (auto fault = fault_of(values)) return std::unexpected(std::move(*fault));
   return Spectrum(std::move(values), {});
 }
 

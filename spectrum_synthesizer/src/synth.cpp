@@ -1,5 +1,6 @@
 #include "spectrum_synthesizer/synth.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cmath>
@@ -37,8 +38,11 @@ std::expected<void, SynthesisError> Coefficients::validate() const {
   return {};
 }
 
-std::expected<std::vector<double>, SynthesisError> combine(std::span<const Spectrum> spectra,
-                                                           const Coefficients& weights) {
+namespace {
+
+// combine on lists that hold spectrum_grid::count values each.
+std::expected<std::vector<double>, SynthesisError> combine_lists(
+    std::span<const std::span<const double>> spectra, const Coefficients& weights) {
   const std::size_t n = spectra.size();
   if (n < kMinSpectra || n > kMaxSpectra) {
     return std::unexpected(SpectrumCount{kMinSpectra, kMaxSpectra, n});
@@ -54,11 +58,36 @@ std::expected<std::vector<double>, SynthesisError> combine(std::span<const Spect
   for (std::size_t i = 0; i < n; ++i) {
     const double w = all[i].value;
     if (w == 0) continue;
-    const std::vector<double>& values = spectra[i].values();
+    const std::span<const double> values = spectra[i];
     assert(values.size() == spectrum_grid::count);
     for (std::size_t j = 0; j < spectrum_grid::count; ++j) sum[j] = values[j] * w + sum[j];
   }
   return sum;
+}
+
+}  // namespace
+
+std::expected<std::vector<double>, SynthesisError> combine(std::span<const Spectrum> spectra,
+                                                           const Coefficients& weights) {
+  if (spectra.size() > kMaxSpectra) {
+    return std::unexpected(SpectrumCount{kMinSpectra, kMaxSpectra, spectra.size()});
+  }
+  std::array<std::span<const double>, kMaxSpectra> lists{};
+  for (std::size_t i = 0; i < spectra.size(); ++i) lists[i] = spectra[i].values();
+  return combine_lists(std::span(lists.data(), spectra.size()), weights);
+}
+
+std::expected<std::vector<double>, SynthesisError> synthesize_normalized(
+    std::span<const std::span<const double>> spectra, const Coefficients& weights) {
+  for (const std::span<const double> values : spectra) {
+    if (auto fault = Spectrum::fault_of(values)) return std::unexpected(std::move(*fault));
+  }
+  auto sum = combine_lists(spectra, weights);
+  if (!sum) return std::unexpected(std::move(sum.error()));
+  if (auto maximum = max_normalize_in_place(*sum); !maximum) {
+    return std::unexpected(std::move(maximum.error()));
+  }
+  return std::move(*sum);
 }
 
 std::expected<SynthesisResult, SynthesisError> synthesize(std::span<const Spectrum> spectra,
@@ -70,7 +99,7 @@ std::expected<SynthesisResult, SynthesisError> synthesize(std::span<const Spectr
   return SynthesisResult{std::move(*sum), std::move(normalized->values), normalized->maximum};
 }
 
-std::expected<Normalized, SynthesisError> max_normalize(std::span<const double> values) {
+std::expected<double, SynthesisError> max_normalize_in_place(std::span<double> values) {
   if (values.empty()) return std::unexpected(EmptySequence{});
   double maximum = -std::numeric_limits<double>::infinity();
   for (const double v : values) {
@@ -78,10 +107,22 @@ std::expected<Normalized, SynthesisError> max_normalize(std::span<const double> 
     if (v > maximum) maximum = v;
   }
   if (maximum < 0) return std::unexpected(NegativeMaximum{maximum});
-  if (maximum == 0) return Normalized{std::vector<double>(values.size(), 0.0), 0.0};
-  std::vector<double> divided(values.size());
-  for (std::size_t k = 0; k < values.size(); ++k) divided[k] = values[k] / maximum;
-  return Normalized{std::move(divided), maximum};
+  if (maximum == 0) {
+    std::ranges::fill(values, 0.0);
+    return 0.0;
+  }
+  // A division by exactly 1 changes nothing (and divisions are slow): a peak-normalised input.
+  if (maximum != 1) {
+    for (double& v : values) v /= maximum;
+  }
+  return maximum;
+}
+
+std::expected<Normalized, SynthesisError> max_normalize(std::span<const double> values) {
+  std::vector<double> divided(values.begin(), values.end());
+  auto maximum = max_normalize_in_place(divided);
+  if (!maximum) return std::unexpected(std::move(maximum.error()));
+  return Normalized{std::move(divided), *maximum};
 }
 
 }  // namespace spectrum_synthesizer

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "spectrum_grid/grid.hpp"
@@ -202,6 +205,63 @@ TEST(Synthesize, PassesOnTheFailureOfEitherStep) {
   ASSERT_TRUE(dark.has_value());
   EXPECT_EQ(dark->maximum, 0);
   EXPECT_EQ(dark->normalized, std::vector<double>(spectrum_grid::count, 0));
+}
+
+// The list form must give synthesize's normalised mix and synthesize's errors, first fault first.
+TEST(SynthesizeNormalized, AnswersAsSynthesizeOfTheSpectra) {
+  const std::vector<double> a = bump(80, 1).values();
+  const std::vector<double> b = bump(150, 0.5).values();
+  const std::vector<double> c = bump(300, 2).values();
+  std::vector<double> with_nan = b;
+  with_nan[7] = nan;
+  const std::vector<double> short_list(spectrum_grid::count - 1, 1.0);
+  const std::vector<double> negative(spectrum_grid::count, -1.0);
+  struct Case {
+    std::vector<std::vector<double>> lists;
+    Coefficients weights;
+  };
+  const Case cases[] = {
+      {{a, b, c}, {0.2, 0.3, 0.5, 0, 0, 0}},
+      {{a, b, c}, {0, 1, 0, 0, 0, 0}},
+      {{a, c}, {1e-300, 1, 0, 0, 0, 0}},
+      {{a, b, c}, {0, 0, 0, 0, 0, 0}},                  // dark: all zeros
+      {{a, with_nan, short_list}, {1, 1, 1, 0, 0, 0}},  // the NaN comes first
+      {{short_list, with_nan}, {1, 1, 0, 0, 0, 0}},
+      {{a, b, c}, {0.2, -0.3, 0.5, 0, 0, 0}},
+      {{a, b, c}, {0.2, inf, 0.5, 0, 0, 0}},
+      {{a, b}, {1, 1, 1, 0, 0, 0}},  // a weight beyond the lists
+      {{a}, {1, 0, 0, 0, 0, 0}},
+      {{negative, negative}, {1, 2, 0, 0, 0, 0}},
+  };
+  for (const auto& test : cases) {
+    std::vector<std::span<const double>> lists(test.lists.begin(), test.lists.end());
+    const auto got = synthesize_normalized(lists, test.weights);
+
+    std::vector<Spectrum> spectra;
+    std::optional<SynthesisError> fault;
+    for (const auto& list : test.lists) {
+      auto spectrum = Spectrum::from_values(list);
+      if (!spectrum) {
+        fault = spectrum.error();
+        break;
+      }
+      spectra.push_back(std::move(*spectrum));
+    }
+    if (fault) {
+      ASSERT_FALSE(got.has_value());
+      EXPECT_EQ(to_string(got.error()), to_string(*fault));
+      continue;
+    }
+    const auto expected = synthesize(spectra, test.weights);
+    ASSERT_EQ(got.has_value(), expected.has_value());
+    if (!expected) {
+      EXPECT_EQ(to_string(got.error()), to_string(expected.error()));
+      continue;
+    }
+    ASSERT_EQ(got->size(), expected->normalized.size());
+    EXPECT_EQ(std::memcmp(got->data(), expected->normalized.data(), got->size() * sizeof(double)),
+              0);
+  }
 }
 
 }  // namespace

@@ -62,6 +62,14 @@ std::string bracketed_list(std::span<const double> values) {
 
 std::string fixed(double value, int decimals) {
   if (!std::isfinite(value)) return non_finite(value);
+  // to_chars gives printf's text (the exact binary value rounded, ties to even) without printf's
+  // parsing and locale machinery; printf remains for the odd case it has no room for.
+  char buffer[128];
+  if (decimals >= 0) {
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (error == std::errc{}) return std::string(buffer, end);
+  }
   return printf_format("%.*f", decimals, value);
 }
 

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace spectrum_text {
@@ -82,6 +87,28 @@ TEST(Scientific, WritesBareExponent) {
       {0, "0.000e0"},         {9.9996, "1.000e1"}, {nan, "NaN"},         {-inf, "-inf"},
   };
   for (const auto& c : cases) EXPECT_EQ(scientific(c.value, 3), c.text) << c.text;
+}
+
+TEST(Fixed, WritesWhatPrintfWrites) {
+  std::vector<double> values = {0.5, 1.5, 2.5, -2.5, 0.125, 1e300, -1e-300, 5e-324, 0.0, -0.0};
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint64_t bits = random();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (std::isfinite(value)) values.push_back(value);
+    // Ratios and sums as the judgement prints them, with exact ties among them.
+    values.push_back(static_cast<double>(random() % 2000000) / 1024.0 - 900.0);
+    values.push_back(std::ldexp(static_cast<double>(random() >> 11), -53 - i % 12));
+  }
+  for (const double value : values) {
+    for (int decimals = 0; decimals <= 8; ++decimals) {
+      std::vector<char> text(400);
+      const int n = std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
+      ASSERT_EQ(fixed(value, decimals), std::string(text.data(), static_cast<std::size_t>(n)))
+          << value << " " << decimals;
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+#include <cstddef>
 #include <optional>
 #include <span>
 
@@ -9,5 +11,46 @@ namespace spectrum_core {
 // non-finite x, fewer than 2 points, lists of unequal length, x outside [xs.front(), xs.back()]
 // (both ends inside), or a bracket with a non-finite value or a non-positive width.
 std::optional<double> linear(std::span<const double> xs, std::span<const double> ys, double x);
+
+namespace detail {
+
+// linear()'s value between xs[lo] and xs[lo + 1], none for a bracket it refuses.
+inline std::optional<double> bracketed(std::span<const double> xs, std::span<const double> ys,
+                                       std::size_t lo, double x) {
+  const std::size_t hi = lo + 1;
+  if (!std::isfinite(xs[lo]) || !std::isfinite(xs[hi]) || !std::isfinite(ys[lo]) ||
+      !std::isfinite(ys[hi]) || !(xs[hi] - xs[lo] > 0)) {
+    return std::nullopt;
+  }
+  // Dividing by a width of exactly 1 (a 1 nm grid) changes nothing, and a division is slow.
+  const double width = xs[hi] - xs[lo];
+  const double rise = (x - xs[lo]) * (ys[hi] - ys[lo]);
+  return (width == 1 ? rise : rise / width) + ys[lo];
+}
+
+}  // namespace detail
+
+// linear() for arguments that mostly come in non-decreasing order, as a spectrum is sampled: the
+// bracket search walks on from the previous argument's bracket instead of bisecting from scratch.
+// Same bracket (xs strictly increasing, as for linear()) and same arithmetic, so the same result
+// as linear() for every argument, in any order.
+class AscendingLinear {
+ public:
+  AscendingLinear(std::span<const double> xs, std::span<const double> ys) : xs_(xs), ys_(ys) {}
+  std::optional<double> operator()(double x) {
+    const std::size_t n = xs_.size();
+    if (!std::isfinite(x) || n < 2 || ys_.size() != n) return std::nullopt;
+    if (x < xs_[0] || x > xs_[n - 1]) return std::nullopt;
+    // The bisection's bracket is the last lo <= n - 2 with xs[lo] <= x (xs strictly increasing).
+    if (lo_ > n - 2 || x < xs_[lo_]) lo_ = 0;
+    while (lo_ + 2 < n && xs_[lo_ + 1] <= x) ++lo_;
+    return detail::bracketed(xs_, ys_, lo_, x);
+  }
+
+ private:
+  std::span<const double> xs_;
+  std::span<const double> ys_;
+  std::size_t lo_ = 0;
+};
 
 }  // namespace spectrum_core

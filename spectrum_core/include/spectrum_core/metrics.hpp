@@ -23,6 +23,13 @@ std::optional<double> half_max_crossing(std::span<const double> wavelengths,
                                         std::span<const double> intensities, std::size_t start,
                                         std::int32_t direction);
 
+// compute_metrics's checks and figures up to the width; centroid_nm stays 0. Its faults are
+// compute_metrics's, in the same order, except the two of the centroid, which cannot arise when
+// this succeeds on a spectrum of finite values with a positive maximum.
+std::expected<SpectrumMetrics, SpectrumError> compute_width_metrics(
+    double requested_final_peak_nm, double target_fwhm_nm, std::span<const double> wavelengths,
+    std::span<const double> intensities);
+
 // Peak (last of equal maxima), crossings, width and trapezoidal centroid of the spectrum. The two
 // doubles are stored as given. Fails with NumericalFailure.
 std::expected<SpectrumMetrics, SpectrumError> compute_metrics(double requested_final_peak_nm,

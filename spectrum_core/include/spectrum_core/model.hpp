@@ -35,6 +35,14 @@ struct SpectrumResult {
   bool operator==(const SpectrumResult&) const = default;
 };
 
+// A prediction's intensities on the standard grid and its warnings, without what a SpectrumResult
+// adds around them (grid points, metadata, the centroid): for callers that need only the
+// intensities.
+struct GridPrediction {
+  std::vector<double> intensities;     // standard grid, maximum 1
+  std::vector<ModelWarning> warnings;  // in the order raised; never empty
+};
+
 class SpectrumModel {
  public:
   virtual ~SpectrumModel() = default;
@@ -62,6 +70,10 @@ class InGanBlueV1Model final : public SpectrumModel {
 
   std::expected<SpectrumResult, SpectrumError> predict(
       const SpectrumRequest& request) const override;
+
+  // predict's checks (and so its errors), intensities and warnings, without the result record
+  // around them.
+  std::expected<GridPrediction, SpectrumError> predict_grid(const SpectrumRequest& request) const;
 
   ModelMetadata metadata() const;
   const PreparedTemplate& prepared_template() const { return template_; }

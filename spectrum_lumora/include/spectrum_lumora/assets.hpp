@@ -31,4 +31,11 @@ std::expected<SpectrumAsset, LumoraError> builtin_cf_r();  // red colour-filter 
 std::expected<SpectrumAsset, LumoraError> builtin_cf_g();  // green colour-filter transmission
 std::expected<SpectrumAsset, LumoraError> builtin_cf_b();  // blue colour-filter transmission
 
+// The same results without the copy: shared, read-only, alive until the process ends.
+using SharedAsset = const std::expected<SpectrumAsset, LumoraError>&;
+SharedAsset shared_red();
+SharedAsset shared_cf_r();
+SharedAsset shared_cf_g();
+SharedAsset shared_cf_b();
+
 }  // namespace spectrum_lumora

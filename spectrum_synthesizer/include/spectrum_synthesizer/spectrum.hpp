@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +20,8 @@ class Spectrum {
   // Takes the list as it is; LengthMismatch unless it holds spectrum_grid::count values,
   // NonFiniteValue when one of them is NaN or infinite.
   static std::expected<Spectrum, SynthesisError> from_values(std::vector<double> values);
+  // from_values's checks alone: its error for these values, or nothing.
+  static std::optional<SynthesisError> fault_of(std::span<const double> values);
 
   // Reads a column of intensities (see parse_intensity_column) and spreads it over the grid
   // (see align_to_grid); the notes say what was done to the data.

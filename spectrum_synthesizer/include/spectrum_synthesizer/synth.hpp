@@ -53,9 +53,18 @@ std::expected<std::vector<double>, SynthesisError> combine(std::span<const Spect
 std::expected<SynthesisResult, SynthesisError> synthesize(std::span<const Spectrum> spectra,
                                                           const Coefficients& weights);
 
+// synthesize's normalised mix of plain value lists, each checked as Spectrum::from_values checks
+// it (in list order) and then mixed and normalised the same way: the same values and the same
+// errors as building the Spectrum records and calling synthesize, without copying the lists.
+std::expected<std::vector<double>, SynthesisError> synthesize_normalized(
+    std::span<const std::span<const double>> spectra, const Coefficients& weights);
+
 // Divides every value by the largest. A largest value of exactly 0 gives all zeros (whatever
 // negatives the input held) and maximum 0; a negative one is NegativeMaximum; an empty input
 // EmptySequence; the first NaN or infinity met NonFiniteValue.
 std::expected<Normalized, SynthesisError> max_normalize(std::span<const double> values);
+
+// max_normalize in place; the maximum, or max_normalize's error with `values` left as they were.
+std::expected<double, SynthesisError> max_normalize_in_place(std::span<double> values);
 
 }  // namespace spectrum_synthesizer
