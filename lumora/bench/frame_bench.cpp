@@ -25,8 +25,7 @@ void BM_FullFrame(benchmark::State& state) {
   io.DeltaTime = 1.0f / 60.0f;
   ImGui::StyleColorsLight();
   // The window's own fonts, so text layout costs what it costs on screen.
-  lumora::app::FontBook fonts = lumora::app::FontBook::load(lumora::app::cjk_font_candidates(),
-                                                            lumora::app::symbol_font_candidates());
+  lumora::app::FontBook fonts = lumora::app::FontBook::load(lumora::app::system_font_search());
   lumora::app::install_cjk_fonts(io, fonts);
   unsigned char* pixels = nullptr;
   int width = 0;

@@ -29,6 +29,8 @@ LumoraApp edited_design() {
   app.blue_peak_nm = 451.25;
   app.green_peak_nm = 527.5;
   app.current_ma = 35.0;
+  app.green_follows_blue = false;
+  app.green_current_ma = 12.5;
   app.manual_mode = true;
   app.shares = {0.5, 2.0, 1.25};
   app.target_x = 0.2801;
@@ -57,6 +59,29 @@ class DesignFile : public ::testing::Test {
   }
 };
 
+// A design without the green current (every file written before it had one) follows the blue
+// current, and saves back without one; a design with it keeps it.
+TEST_F(DesignFile, TheGreenCurrentIsItsOwnOnlyWhenTheFileGivesIt) {
+  struct Case {
+    const char* text;
+    bool follows;
+    double green_ma;
+  };
+  for (const Case& c : {Case{R"({"current_ma": 30})", true, 30.0},
+                        Case{R"({"current_ma": 30, "green_current_ma": 12.5})", false, 12.5},
+                        Case{R"({"green_current_ma": 40})", false, 40.0}}) {
+    LumoraApp app;
+    app.green_follows_blue = !c.follows;  // every case must set it
+    ASSERT_TRUE(open_design_from(app, file("design.json", c.text), t)) << c.text;
+    EXPECT_EQ(app.green_follows_blue, c.follows) << c.text;
+    EXPECT_EQ(app.green_current_ma, c.green_ma) << c.text;
+    const auto input = app.studio_input();
+    EXPECT_EQ(input.green_current_ma.has_value(), !c.follows) << c.text;
+    // The pipeline sees the same currents either way.
+    EXPECT_EQ(input.green_current_ma.value_or(*input.current_ma), c.green_ma) << c.text;
+  }
+}
+
 TEST_F(DesignFile, ASavedDesignOpensToTheSameRequestInBothModes) {
   for (const bool manual : {true, false}) {
     LumoraApp saved = edited_design();
@@ -73,6 +98,8 @@ TEST_F(DesignFile, ASavedDesignOpensToTheSameRequestInBothModes) {
               spectrum_lumora::request_json(saved.studio_input()));
     EXPECT_EQ(opened.manual_mode, manual);
     EXPECT_EQ(opened.blue_peak_nm, 451.25);
+    EXPECT_FALSE(opened.green_follows_blue);
+    EXPECT_EQ(opened.green_current_ma, 12.5);
     EXPECT_EQ(opened.panel_luminance_cd_m2, 450.0);
     EXPECT_EQ(opened.pending_since, t);  // the opened design is computed
   }

@@ -50,6 +50,8 @@ class HeadlessUi {
     return found != log_.end() && found->first.starts_with(prefix) ? found->first : "";
   }
   const ui::LoggedItem* item(const std::string& text) const;
+  // Every text and widget drawn in the last frame.
+  const ui::ItemLog& log() const { return log_; }
 
  private:
   ui::ItemLog log_;

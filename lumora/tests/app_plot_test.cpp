@@ -63,6 +63,41 @@ TEST_F(PlotLayer, ChromaticityDiagramsHaveEqualScalesAtEverySize) {
   EXPECT_LT(spectrum.scale_x(), spectrum.scale_y() / 10.0);
 }
 
+// A labelled marker with a neighbour at each side (in pixels) in turn, as B2 lies beside B1: no
+// label covers a marker or another label, and a label with room keeps its place above right.
+TEST_F(PlotLayer, MarkerLabelsKeepClearOfEveryMarker) {
+  const plot::Mapping map{{0, 100, 0, 100}, ImVec2(0, 0), ImVec2(400, 400)};  // 4 px per unit
+  const std::vector<plot::Point> neighbours{{3, 3}, {-3, 3}, {3, -2}, {4, 0}, {0, 4}, {-3, -3}};
+  for (const plot::Point offset : neighbours) {
+    plot::Plot p;
+    p.marker("", {50, 50}, 4.5f, IM_COL32(0, 0, 255, 255), plot::Shape::circle, "B1");
+    p.marker("", {50 + offset.x, 50 + offset.y}, 4.5f, IM_COL32(120, 60, 190, 255),
+             plot::Shape::circle, "B2");
+    p.marker("", {50 - offset.y, 50 + offset.x}, 4.0f, IM_COL32(0, 0, 255, 255),
+             plot::Shape::square);
+    const auto placed = plot::place_annotations(p, map);
+    ASSERT_EQ(placed.size(), 2u);
+    for (const auto& text : placed) {
+      for (const auto& item : p.items) {
+        const ImVec2 c = map(item.points.front());
+        const float r = item.radius * 1.3f;
+        const bool covers = text.min.x < c.x + r && c.x - r < text.max.x && text.min.y < c.y + r &&
+                            c.y - r < text.max.y;
+        EXPECT_FALSE(covers) << p.items[text.item].annotation << " covers a marker; neighbour at "
+                             << offset.x << ", " << offset.y;
+      }
+    }
+    EXPECT_FALSE(placed[0].min.x < placed[1].max.x && placed[1].min.x < placed[0].max.x &&
+                 placed[0].min.y < placed[1].max.y && placed[1].min.y < placed[0].max.y);
+  }
+  plot::Plot alone;
+  alone.marker("", {50, 50}, 4.5f, IM_COL32(0, 0, 255, 255), plot::Shape::circle, "B1");
+  const auto placed = plot::place_annotations(alone, map);
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_GT(placed[0].min.x, 200.0f);
+  EXPECT_LT(placed[0].max.y, 200.0f);
+}
+
 TEST(PlotMath, ZoomKeepsItsCentreAndTheInverseUndoesTheMapping) {
   const plot::Bounds view{0.0, 0.8, 0.0, 0.9};
   const plot::Bounds in = plot::zoom(view, {0.2, 0.3}, 0.5);

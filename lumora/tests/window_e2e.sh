@@ -9,7 +9,8 @@
 #   window_e2e.sh <lumora executable> <app_wm_delete executable> [screenshot folder]
 #
 # The click positions are those of the 1280 × 840 layout with the 16 px interface font. With a
-# screenshot folder, 1-default.png and 1-uv-references.png are docs/window.png and window_uv.png.
+# screenshot folder, 1-default.png, 1-uv-references.png and 1-explore.png are docs/window.png,
+# window_uv.png and window_explore.png.
 set -u
 
 lumora=$(realpath "$1")
@@ -88,13 +89,27 @@ sleep 4  # the default design
 shot 1-default
 
 # The u′v′ diagram with all five references; only the view changes, nothing is computed.
-click_at 940 63
-click_at 20 446
-click_at 160 446
+click_at 940 89
+click_at 20 472
+click_at 160 472
 xdotool mousemove 700 700
 sleep 1
 shot 1-uv-references
-click_at 850 63  # back to xy
+click_at 850 89  # back to xy
+
+# The explore view: the default sweep (21 × 21 designs), then the tolerance of the default
+# design, each on worker threads. The waits only give the picture finished results: the steps
+# below work the same while a job still runs (a slow sanitized build), and closing the window
+# stops it.
+click_at 367 61
+click_at 343 216
+sleep 14
+click_at 858 274
+sleep 10
+xdotool mousemove 1000 820
+sleep 1
+shot 1-explore
+click_at 332 61
 
 # Blue peak: a click selects the field's text, the typed value replaces it, Enter confirms.
 xdotool windowfocus "$window"
@@ -105,8 +120,8 @@ sleep 3
 shot 2-blue-450
 
 # Import a replacement CF_G through the open dialog, typing the path into its location field.
-click_at 60 502  # unfold "资产替换"
-click_at 145 600
+click_at 60 528  # unfold "资产替换"
+click_at 145 626
 wait_for 100 window_named '导入替换CF_G（绿屏）' || fail "the open dialog did not appear"
 sleep 1
 dialog=$(xdotool search --name '^导入替换CF_G（绿屏）$' | head -n1)
@@ -122,7 +137,7 @@ sleep 3
 shot 3-cf-g-imported
 
 # Export through the save dialog: its name field holds the proposed name, replaced by a path.
-click_at 50 686
+click_at 50 712
 wait_for 100 gtk_dialog_open || { shot 9-no-save-dialog; fail "the save dialog did not appear"; }
 sleep 1
 exported="$workdir/export/white_spectrum.json"
@@ -148,7 +163,7 @@ sleep 0.5
 
 # The white spectrum plot, then the whole window (File menu) as PNG.
 plot_png="$workdir/export/spectrum.png"
-click_at 749 63
+click_at 749 89
 wait_for 100 gtk_dialog_open || fail "no dialog for the plot picture"
 sleep 1
 answer_dialog "$plot_png"

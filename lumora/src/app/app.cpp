@@ -7,6 +7,8 @@
 
 #include "app/chromaticity_plot.hpp"
 #include "app/design_file.hpp"
+#include "app/explore_panel.hpp"
+#include "app/fonts.hpp"
 #include "app/params_panel.hpp"
 #include "app/results_panel.hpp"
 #include "app/snapshot.hpp"
@@ -85,7 +87,42 @@ void status_row(const LumoraApp& app) {
   }
 }
 
-void central_panel(LumoraApp& app) {
+void design_view(LumoraApp& app) {
+  if (!app.report) {
+    if (!app.computing && !app.error) ui::label("尚未计算。");
+    return;
+  }
+  const spectrum_lumora::StudioReport& report = *app.report;
+  const bool stale = app.error.has_value();
+  if (stale) ImGui::PushStyleVar(ImGuiStyleVar_Alpha, stale_alpha);
+  // The plots share the upper half; the figures and the judgement fit below them.
+  const float plot_height =
+      std::clamp(ImGui::GetContentRegionAvail().y * 0.5f, scaled(220.0f), scaled(440.0f));
+  if (ImGui::BeginTable("plots", 2, ImGuiTableFlags_SizingStretchSame)) {
+    ImGui::TableNextRow();
+    ImGui::TableSetColumnIndex(0);
+    spectrum_plot(app, report, plot_height);
+    ImGui::TableSetColumnIndex(1);
+    chromaticity_plot(app, report, plot_height);
+    ImGui::EndTable();
+  }
+  ui::vertical_space(4.0f);
+  results_panel(report);
+  ui::vertical_space(4.0f);
+  details_panel(report);
+  if (stale) ImGui::PopStyleVar();
+}
+
+// One tab per view; a view the program selects is passed to its tab once.
+bool view_tab(LumoraApp& app, std::string_view label, CentralView view) {
+  const bool select = app.select_view == view;
+  if (select) app.select_view.reset();
+  if (!ui::begin_tab_item(label, select)) return false;
+  app.view = view;
+  return true;
+}
+
+void central_panel(LumoraApp& app, Clock::time_point now) {
   const ImGuiViewport& viewport = *ImGui::GetMainViewport();
   const float side = scaled(side_panel_width);
   ImGui::SetNextWindowPos(ImVec2(viewport.WorkPos.x + side, viewport.WorkPos.y));
@@ -93,30 +130,20 @@ void central_panel(LumoraApp& app) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   // The window is the scroll area: vertical scrolling only.
   ImGui::Begin("central", nullptr, panel_flags);
+  if (app.cjk_font_missing) ui::coloured_label(missing_cjk_font_note, ui::fail_red);
+  // Above the views: a cell chosen in the explore view is computed while that view stays.
   status_row(app);
   if (app.error) ui::coloured_label("计算失败：" + *app.error, ui::fail_red);
-  if (!app.report) {
-    if (!app.computing && !app.error) ui::label("尚未计算。");
-  } else {
-    const spectrum_lumora::StudioReport& report = *app.report;
-    const bool stale = app.error.has_value();
-    if (stale) ImGui::PushStyleVar(ImGuiStyleVar_Alpha, stale_alpha);
-    // The plots share the upper half; the figures and the judgement fit below them.
-    const float plot_height =
-        std::clamp(ImGui::GetContentRegionAvail().y * 0.5f, scaled(220.0f), scaled(440.0f));
-    if (ImGui::BeginTable("plots", 2, ImGuiTableFlags_SizingStretchSame)) {
-      ImGui::TableNextRow();
-      ImGui::TableSetColumnIndex(0);
-      spectrum_plot(app, report, plot_height);
-      ImGui::TableSetColumnIndex(1);
-      chromaticity_plot(app, report, plot_height);
-      ImGui::EndTable();
+  if (ImGui::BeginTabBar("views")) {
+    if (view_tab(app, "设计", CentralView::design)) {
+      design_view(app);
+      ImGui::EndTabItem();
     }
-    ui::vertical_space(4.0f);
-    results_panel(report);
-    ui::vertical_space(4.0f);
-    details_panel(report);
-    if (stale) ImGui::PopStyleVar();
+    if (view_tab(app, "探索", CentralView::explore)) {
+      explore_panel(app, now);
+      ImGui::EndTabItem();
+    }
+    ImGui::EndTabBar();
   }
   ImGui::End();
   ImGui::PopStyleVar();
@@ -135,6 +162,7 @@ spectrum_lumora::StudioInput LumoraApp::studio_input() const {
   input.blue_peak_nm = blue_peak_nm;
   input.green_peak_nm = green_peak_nm;
   input.current_ma = current_ma;
+  if (!green_follows_blue) input.green_current_ma = green_current_ma;
   if (manual_mode) {
     input.mode = spectrum_lumora::ManualMode{shares};
   } else {
@@ -174,18 +202,19 @@ void LumoraApp::maybe_start_compute(Clock::time_point now) {
 }
 
 FrameRequest LumoraApp::frame_request(Clock::time_point now) const {
-  if (computing) return {FrameRequest::Kind::at_once, now};
+  if (computing || explore.job) return {FrameRequest::Kind::at_once, now};
   if (pending_since) return {FrameRequest::Kind::at, *pending_since + debounce_delay};
   return {FrameRequest::Kind::on_input, {}};
 }
 
 FrameRequest LumoraApp::update(Clock::time_point now) {
   poll();
+  poll_explore(*this);
   maybe_start_compute(now);
   menu_bar(*this);
   shortcuts(*this);
   side_panel(*this, now);
-  central_panel(*this);
+  central_panel(*this, now);
   return frame_request(now);
 }
 

@@ -12,6 +12,7 @@
 #include "app/channel.hpp"
 #include "app/chromaticity_plot.hpp"
 #include "app/compute.hpp"
+#include "app/explore.hpp"
 #include "app/plot.hpp"
 #include "spectrum_display/blue_light.hpp"
 #include "spectrum_lumora/pipeline.hpp"
@@ -52,10 +53,15 @@ struct SnapshotRequest {
   std::optional<std::array<float, 4>> region;  // x0, y0, x1, y1
 };
 
+// The central panel's two views.
+enum class CentralView { design, explore };
+
 struct LumoraApp {
   double blue_peak_nm = 460.0;
   double green_peak_nm = 530.0;
-  double current_ma = 20.0;
+  double current_ma = 20.0;  // the blue channel's, and the green's while it follows
+  double green_current_ma = 20.0;
+  bool green_follows_blue = true;  // a request without green_current_ma
   double target_x = 0.27;
   double target_y = 0.26;
   std::array<double, 3> shares{1.0, 1.0, 1.0};  // manual ratio B : G : R
@@ -64,6 +70,13 @@ struct LumoraApp {
   double panel_luminance_cd_m2 = spectrum_display::default_luminance_cd_m2;
   // No field for it; kept so that a design opened from a file is saved back unchanged.
   std::optional<std::vector<double>> panel_transmission;
+
+  CentralView view = CentralView::design;
+  // A view chosen by the program (not by a click on its tab), shown from the next frame.
+  std::optional<CentralView> select_view;
+  ExploreState explore;
+  // No CJK font was found: the interface says so instead of leaving its texts unreadable.
+  bool cjk_font_missing = false;
 
   bool show_channel_overlay = false;
   ChromaticityOptions chromaticity;
@@ -99,7 +112,8 @@ struct LumoraApp {
   void poll();
   // Starts a computation when none runs and the last change is at least a second old.
   void maybe_start_compute(Clock::time_point now);
-  // What the loop must do after a frame drawn at `now`.
+  // What the loop must do after a frame drawn at `now`: frames follow each other while a
+  // computation or an exploration job runs; idle, none is drawn until an input arrives.
   FrameRequest frame_request(Clock::time_point now) const;
 
   // One frame in the current Dear ImGui context: poll, start, draw the menu and both panels.

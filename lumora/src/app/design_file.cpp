@@ -23,6 +23,9 @@ void apply_design(LumoraApp& app, const spectrum_lumora::StudioInput& input,
   app.blue_peak_nm = input.blue_peak_nm;
   app.green_peak_nm = input.green_peak_nm;
   app.current_ma = input.current_ma.value_or(20.0);
+  // A file without the green current is a design whose green follows the blue, as before.
+  app.green_follows_blue = !input.green_current_ma.has_value();
+  app.green_current_ma = input.green_current_ma.value_or(app.current_ma);
   if (const auto* manual = std::get_if<spectrum_lumora::ManualMode>(&input.mode)) {
     app.manual_mode = true;
     app.shares = manual->ratio;

@@ -14,7 +14,7 @@ namespace lumora::app {
 // Proposed name in the save dialog.
 inline constexpr const char* design_default_file_name = "design.json";
 
-// Sets every input the request describes (mode, peaks, current, target, replacement spectra,
+// Sets every input the request describes (mode, peaks, currents, target, replacement spectra,
 // panel) and dates the change `now`.
 void apply_design(LumoraApp& app, const spectrum_lumora::StudioInput& input, Clock::time_point now);
 

@@ -7,6 +7,8 @@
 // and a text with a character not yet in the atlas makes the window rebuild the atlas before it
 // shows the frame.
 
+#include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -23,11 +25,30 @@ struct FontFile {
   int face = 0;  // face of a font collection (.ttc)
 };
 
-// Chinese fonts in the order tried: the Windows system fonts first (paths as they have always
-// been written here), then the usual Linux and macOS locations.
-std::vector<FontFile> cjk_font_candidates();
-// Fonts for the symbols that CJK fonts lack.
-std::vector<FontFile> symbol_font_candidates();
+// Where the fonts are looked for: the named CJK files in order, then, when none of them can be
+// read, every font file under the folders (in name order) until one has Chinese characters; the
+// symbol font among its named files only. Tests hide the host's fonts by giving their own.
+struct FontSearch {
+  std::vector<FontFile> cjk;
+  std::vector<std::filesystem::path> cjk_folders;
+  std::vector<FontFile> symbols;
+};
+
+// This system's search: on Windows the fonts of its font folder (Microsoft YaHei, SimHei, SimSun
+// and others) and then that folder and the user's; elsewhere the usual Linux and macOS files and
+// the font folders of the system and the user.
+FontSearch system_font_search();
+
+// The first face of a font file (a .ttc may hold several) that has the common Chinese
+// characters; none for a file that is no font or has none.
+std::optional<int> cjk_face(const std::string& bytes);
+
+// What the window says when no CJK font was found: first in English, which the toolkit's built-in
+// font always shows, then in Chinese.
+inline constexpr const char* missing_cjk_font_note =
+    "No Chinese (CJK) font was found, so the labels of this window show as \"?\". Install one "
+    "(Debian/Ubuntu: apt install fonts-noto-cjk; Windows: Microsoft YaHei) and restart Lumora.\n"
+    "未找到中文字体，界面文字无法显示：请安装中文字体（如 fonts-noto-cjk、微软雅黑）后重新启动。";
 
 // Pixel heights of the interface font and of headings at 100 % scale.
 inline constexpr float font_size_px = 16.0f;
@@ -35,9 +56,9 @@ inline constexpr float heading_size_px = 19.0f;
 
 class FontBook {
  public:
-  // Reads the first readable file of each candidate list; a book without files leaves the
+  // Reads the CJK and the symbol font `search` finds; a book without a CJK font leaves the
   // toolkit's default font alone.
-  static FontBook load(const std::vector<FontFile>& cjk, const std::vector<FontFile>& symbols);
+  static FontBook load(const FontSearch& search);
 
   // Pixels per point of the monitor (1 at 100 %, 1.5 at 150 %); fonts are rasterised at their
   // size times this, so they stay crisp.

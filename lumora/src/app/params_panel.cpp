@@ -74,11 +74,9 @@ void restore_builtin_assets(LumoraApp& app, Clock::time_point now) {
 
 namespace {
 
-// A number row whose held value leaves a note under the field until the field is next confirmed.
-bool number_field(LumoraApp& app, std::string_view label, const char* id, double& value,
-                  double step, double min, double max, const char* format, const char* unit) {
-  const ui::NumberEdit edit = ui::number_row(label, id, value, step, min, max, format);
-  const std::string field = std::string(id).substr(2);
+// The note of a value held to [min, max], under its field until the field is next confirmed.
+void range_note_row(LumoraApp& app, const std::string& field, const ui::NumberEdit& edit,
+                    double min, double max, const char* unit) {
   if (edit.confirmed) {
     if (edit.held) {
       app.range_note = RangeNote{field, range_note_text(min, max, unit)};
@@ -89,7 +87,39 @@ bool number_field(LumoraApp& app, std::string_view label, const char* id, double
   if (app.range_note && app.range_note->field == field) {
     ui::coloured_label(app.range_note->text, ui::warning_amber);
   }
+}
+
+bool number_field(LumoraApp& app, std::string_view label, const char* id, double& value,
+                  double step, double min, double max, const char* format, const char* unit) {
+  const ui::NumberEdit edit = ui::number_row(label, id, value, step, min, max, format);
+  range_note_row(app, std::string(id).substr(2), edit, min, max, unit);
   return edit.confirmed;
+}
+
+// The green current: its own field, or greyed showing the blue current while "同蓝光" is ticked.
+bool green_current_row(LumoraApp& app) {
+  const char* follow = "同蓝光";
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float toggle_width =
+      ImGui::GetFrameHeight() + style.ItemInnerSpacing.x + ImGui::CalcTextSize(follow).x;
+  double shown = app.current_ma;
+  double& value = app.green_follows_blue ? shown : app.green_current_ma;
+  ImGui::BeginDisabled(app.green_follows_blue);
+  const ui::NumberEdit edit =
+      ui::number_row("绿光电流", "##green_current_ma", value, 1.0, spectrum_grid::min_current_ma,
+                     spectrum_grid::max_current_ma, "%.1f mA", toggle_width);
+  ImGui::EndDisabled();
+  ImGui::SameLine();
+  ImGui::AlignTextToFramePadding();
+  bool changed = false;
+  if (ui::checkbox(follow, app.green_follows_blue)) {
+    // Set free, the green starts from the current it had while it followed.
+    if (!app.green_follows_blue) app.green_current_ma = app.current_ma;
+    changed = true;
+  }
+  range_note_row(app, "green_current_ma", edit, spectrum_grid::min_current_ma,
+                 spectrum_grid::max_current_ma, " mA");
+  return changed || edit.confirmed;
 }
 
 void reference_switches(LumoraApp& app) {
@@ -138,8 +168,9 @@ void params_panel(LumoraApp& app, Clock::time_point now) {
                           max_peak_nm, "%.1f nm", " nm");
   changed |= number_field(app, "绿光峰值", "##green_peak_nm", app.green_peak_nm, 0.5, min_peak_nm,
                           max_peak_nm, "%.1f nm", " nm");
-  changed |= number_field(app, "驱动电流", "##current_ma", app.current_ma, 1.0, min_current_ma,
+  changed |= number_field(app, "蓝光电流", "##current_ma", app.current_ma, 1.0, min_current_ma,
                           max_current_ma, "%.1f mA", " mA");
+  changed |= green_current_row(app);
   changed |=
       number_field(app, "显示亮度", "##panel_luminance", app.panel_luminance_cd_m2, 10.0,
                    min_panel_luminance_cd_m2, max_panel_luminance_cd_m2, "%.0f cd/m²", " cd/m²");

@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -136,11 +137,6 @@ void draw_item(ImDrawList& draw, const Item& item, const Mapping& map) {
       if (!item.points.empty() && finite(item.points.front())) {
         const ImVec2 at = map(item.points.front());
         draw_marker(draw, at, item.radius, item.colour, item.shape);
-        if (!item.annotation.empty()) {
-          draw.AddText(ImVec2(at.x + item.radius + 2.0f,
-                              at.y - item.radius - ImGui::GetTextLineHeight() * 0.8f),
-                       styled(axis_text), item.annotation.c_str());
-        }
       }
       break;
     case Item::Kind::fan:
@@ -403,6 +399,61 @@ Ticks nice_ticks(double lo, double hi, int target) {
   return ticks;
 }
 
+std::vector<Annotation> place_annotations(const Plot& plot, const Mapping& map) {
+  struct Box {
+    ImVec2 min, max;
+  };
+  auto overlaps = [](const Box& a, const Box& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+  };
+  // Every marker is in the way, as large as its shape is drawn (a diamond reaches 1.3 radii).
+  std::vector<Box> taken;
+  for (const Item& item : plot.items) {
+    if (item.kind != Item::Kind::marker || item.points.empty() || !finite(item.points.front())) {
+      continue;
+    }
+    const ImVec2 c = map(item.points.front());
+    const float r = item.radius * 1.3f + 1.0f;
+    taken.push_back({ImVec2(c.x - r, c.y - r), ImVec2(c.x + r, c.y + r)});
+  }
+  std::vector<Annotation> placed;
+  for (std::size_t i = 0; i < plot.items.size(); ++i) {
+    const Item& item = plot.items[i];
+    if (item.kind != Item::Kind::marker || item.annotation.empty() || item.points.empty() ||
+        !finite(item.points.front())) {
+      continue;
+    }
+    const ImVec2 c = map(item.points.front());
+    const ImVec2 size = ImGui::CalcTextSize(item.annotation.c_str());
+    // Beyond the marker's own box, so that every place leaves the marker itself visible.
+    const float r = item.radius * 1.3f + 2.0f;
+    const float right = c.x + r;
+    const float left = c.x - r - size.x;
+    const float up = c.y - r - size.y * 0.8f;
+    const float down = c.y + r - size.y * 0.2f;
+    const std::array<ImVec2, 8> corners{{{right, up},
+                                         {left, up},
+                                         {right, down},
+                                         {left, down},
+                                         {right + 1.0f, c.y - size.y * 0.5f},
+                                         {left - 1.0f, c.y - size.y * 0.5f},
+                                         {c.x - size.x * 0.5f, c.y - r - size.y},
+                                         {c.x - size.x * 0.5f, c.y + r}}};
+    Box chosen{corners[0], ImVec2(corners[0].x + size.x, corners[0].y + size.y)};
+    for (const ImVec2& corner : corners) {
+      const Box box{corner, ImVec2(corner.x + size.x, corner.y + size.y)};
+      if (std::none_of(taken.begin(), taken.end(),
+                       [&](const Box& other) { return overlaps(box, other); })) {
+        chosen = box;
+        break;
+      }
+    }
+    taken.push_back(chosen);
+    placed.push_back({i, chosen.min, chosen.max});
+  }
+  return placed;
+}
+
 Mapping layout(const Plot& plot, const View& view, ImVec2 origin, ImVec2 size) {
   return compute_layout(plot, view, origin, size).map;
 }
@@ -468,6 +519,9 @@ std::optional<Point> draw(const Plot& plot, View& view) {
 
   draw.PushClipRect(area_min, area_max, true);
   for (const Item& item : plot.items) draw_item(draw, item, map);
+  for (const Annotation& text : place_annotations(plot, map)) {
+    draw.AddText(text.min, styled(axis_text), plot.items[text.item].annotation.c_str());
+  }
   draw.PopClipRect();
   draw_legend(draw, plot, geometry.legend_at);
   draw.AddRect(area_min, area_max, styled(frame_border));

@@ -8,6 +8,7 @@
 
 #include <imgui.h>
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -106,6 +107,15 @@ Ticks nice_ticks(double lo, double hi, int target);
 // The plot area inside a plot of the given outer size, as `draw` lays it out, and the mapping it
 // uses there; tests check the scales through it.
 Mapping layout(const Plot& plot, const View& view, ImVec2 origin, ImVec2 size);
+
+// Where the text beside each annotated marker goes, in item order: the first of eight places
+// around its marker (above right first) whose box covers no marker and no text placed before it,
+// or above right when every place is taken.
+struct Annotation {
+  std::size_t item = 0;  // index in plot.items
+  ImVec2 min, max;       // the text's box, screen points
+};
+std::vector<Annotation> place_annotations(const Plot& plot, const Mapping& map);
 
 // Draws the plot as one item of the current window, the full available width, and takes the
 // wheel, drags and double clicks on it. The data point under the pointer, if any.

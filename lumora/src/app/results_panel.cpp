@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "app/fonts.hpp"
 #include "spectrum_display/gamut_coverage.hpp"
 #include "spectrum_text/format.hpp"
 
@@ -86,10 +87,30 @@ void rows_table(const char* id, const std::vector<ResultRow>& rows) {
 void coverage_table(const char* id, const std::vector<CoverageLine>& lines, bool area) {
   static constexpr std::array<const char*, 5> headers{"参考色域", "通道 xy", "通道 u′v′", "面板 xy",
                                                       "面板 u′v′"};
+  // Each column as wide as its widest text, measured here: fitted by the table instead, a column
+  // of right-aligned numbers never grows past the width it first had (often none, when the table
+  // first appeared out of view), since the numbers are moved back inside it.
+  std::array<float, 5> widths{};
+  for (std::size_t c = 0; c < headers.size(); ++c) {
+    note_text(headers[c]);
+    widths[c] = ImGui::CalcTextSize(headers[c]).x;
+  }
+  for (const CoverageLine& line : lines) {
+    note_text(line.reference);
+    widths[0] = std::max(widths[0], ImGui::CalcTextSize(line.reference.c_str()).x);
+    const auto& values = area ? line.area_ratio : line.overlap;
+    for (std::size_t c = 0; c < values.size(); ++c) {
+      note_text(values[c]);
+      widths[c + 1] = std::max(widths[c + 1], ImGui::CalcTextSize(values[c].c_str()).x);
+    }
+  }
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(8.0f, 2.0f));
   if (ImGui::BeginTable(id, 5,
                         ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg |
                             ImGuiTableFlags_BordersInnerH | ImGuiTableFlags_NoPadOuterX)) {
+    for (std::size_t c = 0; c < headers.size(); ++c) {
+      ImGui::TableSetupColumn(headers[c], ImGuiTableColumnFlags_WidthFixed, widths[c]);
+    }
     ImGui::TableNextRow(ImGuiTableRowFlags_Headers);
     for (std::size_t c = 0; c < headers.size(); ++c) {
       ImGui::TableSetColumnIndex(static_cast<int>(c));
@@ -104,7 +125,7 @@ void coverage_table(const char* id, const std::vector<CoverageLine>& lines, bool
         ImGui::TableSetColumnIndex(static_cast<int>(c + 1));
         // Right-aligned, so the decimal points line up.
         const float width = ImGui::CalcTextSize(values[c].c_str()).x;
-        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x - width);
+        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + widths[c + 1] - width);
         ui::cell_label(values[c]);
       }
     }
@@ -304,6 +325,7 @@ void details_panel(const spectrum_lumora::StudioReport& report) {
       ui::vertical_space(4.0f);
       ui::label("色域覆盖（重叠 %）");
       coverage_table("coverage_overlap", panel->coverage, false);
+      note_text("面积比 %");
       if (ImGui::TreeNode("面积比 %")) {
         coverage_table("coverage_area", panel->coverage, true);
         ImGui::TreePop();

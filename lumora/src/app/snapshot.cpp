@@ -89,7 +89,16 @@ void plot_tools(LumoraApp& app, plot::View& view, const std::string& name) {
   const char* save = "保存为 PNG";
   const float width = ImGui::CalcTextSize(reset).x + ImGui::CalcTextSize(save).x +
                       style.FramePadding.x * 4 + style.ItemSpacing.x;
-  ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - width));
+  // At the right end of the line when they fit there, else on a line of their own. Measured from
+  // the cursor, which is right in table cells too (a SameLine offset there would count the
+  // column's own offset twice).
+  ImGui::SameLine();
+  const float room = ImGui::GetContentRegionAvail().x;
+  if (room >= width) {
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + room - width);
+  } else {
+    ImGui::NewLine();
+  }
   ImGui::BeginDisabled(!view.zoomed.has_value());
   if (ui::small_button(std::string(reset) + "##" + name)) view.zoomed.reset();
   ImGui::EndDisabled();

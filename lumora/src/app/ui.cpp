@@ -93,6 +93,7 @@ void tooltip(std::string_view text) {
   note_text(text);
   ImGui::BeginTooltip();
   ImGui::TextUnformatted(begin(text), end(text));
+  log_item(text);
   ImGui::EndTooltip();
 }
 
@@ -152,12 +153,32 @@ bool collapsing_header(std::string_view text, bool open_by_default) {
   return open;
 }
 
+bool begin_tab_item(std::string_view text, bool select) {
+  const bool open = ImGui::BeginTabItem(terminated(text).c_str(), nullptr,
+                                        select ? ImGuiTabItemFlags_SetSelected : 0);
+  log_item(text);
+  return open;
+}
+
+bool begin_combo(const char* id, std::string_view preview) {
+  const bool open = ImGui::BeginCombo(id, terminated(preview).c_str());
+  log_item(id);
+  return open;
+}
+
+bool selectable(std::string_view text, bool selected) {
+  const bool clicked = ImGui::Selectable(terminated(text).c_str(), selected);
+  log_item(text);
+  return clicked;
+}
+
 NumberEdit number_row(std::string_view row_label, const char* id, double& value, double step,
-                      double min, double max, const char* format) {
+                      double min, double max, const char* format, float trailing_width) {
   ImGui::AlignTextToFramePadding();
   label(row_label);
   ImGui::SameLine(ImGui::GetFontSize() * 5.5f);
-  ImGui::SetNextItemWidth(-1.0f);
+  ImGui::SetNextItemWidth(
+      trailing_width > 0.0f ? -(trailing_width + ImGui::GetStyle().ItemSpacing.x) : -1.0f);
   ImGui::InputDouble(id, &value, step, step * 10.0, format);
   // The field and its buttons form one group: it is deactivated after an edit when Enter or a
   // click elsewhere ends the typing, or when a step button is released.

@@ -49,7 +49,7 @@ void coloured_cell_label(std::string_view text, Rgb rgb);
 void heading(std::string_view text);
 // Secondary text, wrapped, in a dark grey.
 void small_text(std::string_view text);
-// A tooltip by the pointer.
+// A tooltip by the pointer (logged under its text).
 void tooltip(std::string_view text);
 // A turning arc one text line high, for work in progress (drawn while frames follow each other).
 void spinner();
@@ -63,15 +63,21 @@ bool checkbox(std::string_view text, bool& value);
 bool begin_menu(std::string_view text);
 bool menu_item(std::string_view text, const char* shortcut = nullptr, bool enabled = true);
 bool collapsing_header(std::string_view text, bool open_by_default);
+// A tab of the current tab bar, made the selected one when `select`; true while it is shown.
+bool begin_tab_item(std::string_view text, bool select = false);
+// A drop-down list showing `preview`, and one of its entries.
+bool begin_combo(const char* id, std::string_view preview);
+bool selectable(std::string_view text, bool selected);
 // A row: the label, then a number field on `value` with step buttons (`step` a click). Typed text
 // applies as it is typed; Enter, leaving the field or a step button confirms it, and a confirmed
 // value outside [min, max] is held to the nearer end. True once a value has been confirmed;
-// `held` then tells whether it had to be held.
+// `held` then tells whether it had to be held. `trailing_width` points are left free at the
+// right end for a widget on the same line.
 struct NumberEdit {
   bool confirmed = false;
   bool held = false;
 };
 NumberEdit number_row(std::string_view row_label, const char* id, double& value, double step,
-                      double min, double max, const char* format);
+                      double min, double max, const char* format, float trailing_width = 0.0f);
 
 }  // namespace lumora::app::ui

@@ -1,6 +1,6 @@
 // The desktop window: GLFW for the native window and its events, OpenGL 3 for drawing, Dear ImGui
-// for the interface. Frames are drawn only when needed: on input, while a computation runs, and
-// at the end of a pending one-second wait (see FrameRequest).
+// for the interface. Frames are drawn only when needed: on input, while a computation or an
+// exploration job runs, and at the end of a pending one-second wait (see FrameRequest).
 
 #include "app/window.hpp"
 
@@ -28,7 +28,8 @@ constexpr const char* window_title = "Lumora 白光合成总控";
 constexpr int window_width = 1280;
 constexpr int window_height = 840;
 constexpr const char* application_name = "lumora";
-// While a computation runs, frames follow at this pace; the worker's wake-up ends a wait early.
+// While a computation or a job runs, frames follow at this pace (the progress bar moves); a
+// worker's wake-up ends a wait early.
 constexpr double computing_frame_interval_s = 1.0 / 60.0;
 
 // GLFW reports failures through a callback; the last description is what "Error: " shows.
@@ -104,8 +105,26 @@ int run_window() {
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
   glfwWindowHintString(GLFW_X11_CLASS_NAME, application_name);
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, application_name);
+  // Where screen coordinates are pixels (Windows, X11) the window grows with the monitor's
+  // scale, so that 150 % shows what 100 % shows, held to the monitor's work area.
+  int opening_width = window_width;
+  int opening_height = window_height;
+  if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
+    float monitor_x = 1.0f;
+    float monitor_y = 1.0f;
+    glfwGetMonitorContentScale(monitor, &monitor_x, &monitor_y);
+    int area_x = 0, area_y = 0, area_width = 0, area_height = 0;
+    glfwGetMonitorWorkarea(monitor, &area_x, &area_y, &area_width, &area_height);
+    const float monitor_scale = std::max(1.0f, monitor_y);
+    opening_width = static_cast<int>(static_cast<float>(window_width) * monitor_scale);
+    opening_height = static_cast<int>(static_cast<float>(window_height) * monitor_scale);
+    if (area_width > 0 && area_height > 0) {
+      opening_width = std::min(opening_width, area_width);
+      opening_height = std::min(opening_height, area_height);
+    }
+  }
   GLFWwindow* window =
-      glfwCreateWindow(window_width, window_height, window_title, nullptr, nullptr);
+      glfwCreateWindow(opening_width, opening_height, window_title, nullptr, nullptr);
   if (window == nullptr) {
     const int status = fail("cannot create the window");
     glfwTerminate();
@@ -130,7 +149,7 @@ int run_window() {
   const float scale = std::max(1.0f, scale_y);
   ImGui::GetStyle().ScaleAllSizes(scale);
 
-  FontBook fonts = FontBook::load(cjk_font_candidates(), symbol_font_candidates());
+  FontBook fonts = FontBook::load(system_font_search());
   fonts.set_scale(scale);
   install_cjk_fonts(io, fonts);
 
@@ -145,6 +164,7 @@ int run_window() {
 
   {
     LumoraApp app = LumoraApp::create(Clock::now());
+    app.cjk_font_missing = !fonts.has_cjk();
     // A finished worker wakes the event loop so its outcome is shown at once.
     app.wake = [] { glfwPostEmptyEvent(); };
     const auto settings = config_folder();
