@@ -338,6 +338,9 @@ Sheet read_xlsx_sheet(Archive& archive, const SheetRef& ref,
     if (node.type() == pugi::node_element && local_name(node.name()) == "sheetData") data = node;
   }
   std::vector<Cell> cells;
+  // The text the cells become holds each cell's text at least: counted as they are read, so that
+  // a long shared string named by many cells is refused before it is copied for each.
+  std::size_t text_bytes = 0;
   std::size_t row_number = 0;
   for (const pugi::xml_node row : data.children()) {
     if (row.type() != pugi::node_element || local_name(row.name()) != "row") continue;
@@ -399,6 +402,10 @@ Sheet read_xlsx_sheet(Archive& archive, const SheetRef& ref,
       }
       if (value.empty()) continue;
       if (cells.size() == limits.cells) return fail(SheetTooManyCells{ref.name, limits.cells});
+      if (value.size() > limits.sheet_text_bytes - text_bytes) {
+        return fail(SheetTextTooLarge{ref.name, limits.sheet_text_bytes});
+      }
+      text_bytes += value.size();
       cells.push_back(Cell{row_number, column_number, std::move(value)});
     }
   }
@@ -467,6 +474,7 @@ Sheet read_ods_table(const pugi::xml_node& table, const WorkbookLimits& limits) 
     return std::move(sheet);
   };
   std::vector<Cell> cells;
+  std::size_t text_bytes = 0;  // as for XLSX: a long text repeated is refused before it is copied
   std::size_t row_number = 0;
   // Rows stand directly in the table or in row groups and header rows.
   std::vector<pugi::xml_node> rows;
@@ -514,6 +522,11 @@ Sheet read_ods_table(const pugi::xml_node& table, const WorkbookLimits& limits) 
             limits.cells) {
           return fail(SheetTooManyCells{sheet.name, limits.cells});
         }
+        const std::size_t copies = *column_repeats * *row_repeats;
+        if (value.size() > (limits.sheet_text_bytes - text_bytes) / copies) {
+          return fail(SheetTextTooLarge{sheet.name, limits.sheet_text_bytes});
+        }
+        text_bytes += value.size() * copies;
         for (std::size_t k = 0; k < *column_repeats; ++k) {
           row_cells.push_back(Cell{0, column_number + k + 1, value});
         }

@@ -112,6 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "波长按递减顺序书写（780 到 380），已倒序为递增"},
         NoteCase{"duplicate", "nm,LED\n380,0\n450,1\n450,0.9\n780,0\n",
                  "第 4 行：波长 450 不大于上一行的 450（波长必须递增）", ""},
+        NoteCase{"decreasing_step_up", "nm,LED\n780,0\n450,1\n500,0.9\n380,0\n",
+                 "第 4 行：波长 500 不小于第 3 行的 450（波长按递减顺序书写，必须一直递减）", ""},
         NoteCase{"gap", "nm,LED\n380,0\n381,0\n382,1\n400,1\n401,0\n402,0\n403,0\n780,0\n", "",
                  "波长 382–400 nm 之间没有数据（间隔 18 nm，表中通常间隔 1 nm），按线性插值"},
         NoteCase{"emitter_part_covered", table_text(400, 700, 10, "nm,LED", led), "",

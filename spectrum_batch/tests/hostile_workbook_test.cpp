@@ -137,5 +137,38 @@ TEST(HostileLimits, TheExpandedTextAndTheWholeWorkbookAreBounded) {
             "字节（疑为压缩炸弹），未读取");
 }
 
+// A long text named by many cells would be copied for each: the sheet is refused at its text
+// limit as the cells are read. Copied first, it would meet the cell limit further on: in XLSX at
+// the 5 001st cell (100 MB of copies), in ODS at the second row, after 10 000 copies (200 MB).
+TEST(HostileLimits, ALongTextRepeatedIsRefusedBeforeItIsCopied) {
+  const std::string text(20'000, 'x');
+  std::string rows;
+  for (int r = 1; r <= 100; ++r) {
+    rows += "<row r=\"" + std::to_string(r) + "\">";
+    for (int c = 0; c < 100; ++c) rows += R"(<c t="s"><v>0</v></c>)";
+    rows += "</row>";
+  }
+  const std::string xlsx = test::xlsx_with_sheet_xml(
+      sheet_xml(rows),
+      R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>)" + text +
+          "</t></si></sst>");
+  WorkbookLimits limits;
+  limits.sheet_text_bytes = 100'000;
+  limits.cells = 5'000;
+  EXPECT_EQ(fault_of(xlsx, WorkbookFormat::xlsx, limits),
+            "工作表 “Sheet1” 展开为表格后超过上限 100000 字节");
+
+  const std::string ods = test::ods_with_content(test::ods_content(
+      R"(<table:table table:name="T"><table:table-row table:number-rows-repeated="100">)"
+      R"(<table:table-cell table:number-columns-repeated="100"><text:p>)" +
+      text +
+      "</text:p></table:table-cell></table:table-row><table:table-row>"
+      R"(<table:table-cell table:number-columns-repeated="6000" office:value-type="float" )"
+      R"(office:value="1"/></table:table-row></table:table>)"));
+  limits.cells = 15'000;
+  EXPECT_EQ(fault_of(ods, WorkbookFormat::ods, limits),
+            "工作表 “T” 展开为表格后超过上限 100000 字节");
+}
+
 }  // namespace
 }  // namespace spectrum_batch

@@ -95,11 +95,18 @@ std::size_t line_at(std::string_view text, std::size_t offset) {
 }
 
 std::optional<FileFault> check_wavelengths(std::span<const double> wavelengths,
-                                           const std::function<Place(std::size_t)>& place_of) {
+                                           const std::function<Place(std::size_t)>& place_of,
+                                           bool reversed) {
   for (std::size_t i = 0; i < wavelengths.size(); ++i) {
     if (!(wavelengths[i] > 0)) return WavelengthNotPositive{place_of(i), wavelengths[i]};
     if (i > 0 && !(wavelengths[i] > wavelengths[i - 1])) {
-      return WavelengthNotIncreasing{place_of(i), wavelengths[i], wavelengths[i - 1]};
+      if (!reversed) {
+        return WavelengthNotIncreasing{place_of(i), wavelengths[i], wavelengths[i - 1]};
+      }
+      // Turned round, i - 1 was written after i.
+      const Place before = place_of(i);
+      return WavelengthNotIncreasing{place_of(i - 1), wavelengths[i - 1], wavelengths[i], true,
+                                     before.field.empty() ? before.line : 0};
     }
   }
   return std::nullopt;

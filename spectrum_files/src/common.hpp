@@ -58,9 +58,12 @@ std::string default_column_name(std::size_t file_column);
 std::size_t line_at(std::string_view text, std::size_t offset);
 
 // Wavelengths positive and strictly increasing; the fault names the place of the first one that
-// is not (place_of(i) for wavelength i).
+// is not (place_of(i) for wavelength i). `reversed`: the wavelengths were written in decreasing
+// order and turned round, so a step up is told as the file has it (the later of the two written
+// wavelengths, not smaller than the one before it).
 std::optional<FileFault> check_wavelengths(std::span<const double> wavelengths,
-                                           const std::function<Place(std::size_t)>& place_of);
+                                           const std::function<Place(std::size_t)>& place_of,
+                                           bool reversed = false);
 
 // Wavelengths whose first step goes down, with `allowed`: written in decreasing order. The caller
 // then reverses its rows and notes WavelengthsReversed; check_wavelengths judges the result.

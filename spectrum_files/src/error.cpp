@@ -187,6 +187,14 @@ std::string fault_text(const FileFault& fault) {
                                e.first_data_line, e.expected);
           },
           [](const WavelengthNotIncreasing& e) {
+            if (e.written_decreasing) {
+              const std::string before = e.previous_line > 0
+                                             ? fmt::format("第 {} 行", e.previous_line)
+                                             : std::string("前一点");
+              return fmt::format("{}：波长 {} 不小于{}的 {}（波长按递减顺序书写，必须一直递减）",
+                                 place_text(e.place), shortest(e.wavelength), before,
+                                 shortest(e.previous));
+            }
             return fmt::format("{}：波长 {} 不大于{}的 {}（波长必须递增）", place_text(e.place),
                                shortest(e.wavelength), e.place.field.empty() ? "上一行" : "前一点",
                                shortest(e.previous));

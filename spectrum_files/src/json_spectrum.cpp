@@ -194,7 +194,7 @@ std::expected<SpectralTable, FileFault> table_of(const JsonValue& root, const st
   }
   const auto& elements = std::get<JsonValue::Array>(wavelengths_value->data);
   const auto place = [&](std::size_t i) { return wavelength_place(elements, prefix, i, reversed); };
-  if (auto fault = check_wavelengths(*wavelengths, place)) return std::unexpected(*fault);
+  if (auto fault = check_wavelengths(*wavelengths, place, reversed)) return std::unexpected(*fault);
   table.wavelengths_nm = std::move(*wavelengths);
   return table;
 }

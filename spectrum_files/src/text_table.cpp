@@ -487,7 +487,8 @@ std::expected<SpectralTable, FileFault> read_text_table(std::string_view text,
 
   std::vector<double> wavelengths(count);
   for (std::size_t i = 0; i < count; ++i) wavelengths[i] = rows.values[i * width];
-  if (written_decreasing(wavelengths, reverse_decreasing)) {
+  const bool reversed = written_decreasing(wavelengths, reverse_decreasing);
+  if (reversed) {
     add_note(table.notes, WavelengthsReversed{wavelengths.front(), wavelengths.back()});
     std::ranges::reverse(wavelengths);
     std::ranges::reverse(rows.row_lines);
@@ -499,7 +500,9 @@ std::expected<SpectralTable, FileFault> read_text_table(std::string_view text,
     }
   }
   const auto place_of = [&rows](std::size_t i) { return Place{rows.row_lines[i], 0, {}}; };
-  if (auto fault = check_wavelengths(wavelengths, place_of)) return std::unexpected(*fault);
+  if (auto fault = check_wavelengths(wavelengths, place_of, reversed)) {
+    return std::unexpected(*fault);
+  }
 
   LengthUnit unit = LengthUnit::unknown;
   if (names.units) unit = length_unit_in((*names.units)[0]);
@@ -510,7 +513,9 @@ std::expected<SpectralTable, FileFault> read_text_table(std::string_view text,
       wavelengths[i] = micrometres_to_nm(rows.wavelength_texts[i], wavelengths[i]);
     }
     // Two wavelengths a few units in the last place apart in µm can meet in nm.
-    if (auto fault = check_wavelengths(wavelengths, place_of)) return std::unexpected(*fault);
+    if (auto fault = check_wavelengths(wavelengths, place_of, reversed)) {
+      return std::unexpected(*fault);
+    }
     add_note(table.notes, MicrometresConverted{unit == LengthUnit::um});
   }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "helpers.hpp"
 
 namespace spectrum_files::test {
@@ -49,13 +52,37 @@ INSTANTIATE_TEST_SUITE_P(
                           R"({"wavelengths": [780, 380], "spectra": {"a": [2, 1], "b": [4, 3]}})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Decreasing, AStepUpInADecreasingTableIsReportedWhereItIsWritten) {
-  const auto text = read_spectral_table("nm,a\n780,1\n600,1\n650,1\n380,1\n", reversing());
-  EXPECT_EQ(error_text(text), "第 3 行：波长 600 不大于上一行的 650（波长必须递增）");
-  const auto json = read_spectral_table(
-      R"({"wavelengths": [780, 600, 650, 380], "values": [1, 1, 1, 1]})", reversing());
-  EXPECT_EQ(error_text(json),
-            "wavelengths[1]（第 1 行第 26 列）：波长 600 不大于前一点的 650（波长必须递增）");
+struct StepUpCase {
+  const char* what;
+  std::string text;
+  std::string error;
+};
+
+// A step up in a table written downwards is told in the file's order: the later line (or
+// element) does not go below the one written just before it, both named; the lines named hold
+// the wavelengths the message gives them.
+TEST(Decreasing, AStepUpIsReportedInTheOrderOfTheFile) {
+  const std::vector<StepUpCase> cases = {
+      {"step up", "nm,a\n780,1\n600,1\n650,1\n380,1\n",
+       "第 4 行：波长 650 不小于第 3 行的 600（波长按递减顺序书写，必须一直递减）"},
+      {"repeat", "nm,a\n780,1\n600,1\n600,2\n380,1\n",
+       "第 4 行：波长 600 不小于第 3 行的 600（波长按递减顺序书写，必须一直递减）"},
+      {"across a comment", "nm,a\n780,1\n600,1\n# rescan\n650,1\n380,1\n",
+       "第 5 行：波长 650 不小于第 3 行的 600（波长按递减顺序书写，必须一直递减）"},
+      {"last step", "nm,a\n780,1\n600,1\n500,1\n500,1\n",
+       "第 5 行：波长 500 不小于第 4 行的 500（波长按递减顺序书写，必须一直递减）"},
+      {"micrometres, as written", "um,a\n0.78,1\n0.6,1\n0.65,1\n0.38,1\n",
+       "第 4 行：波长 0.65 不小于第 3 行的 0.6（波长按递减顺序书写，必须一直递减）"},
+      {"json", R"({"wavelengths": [780, 600, 650, 380], "values": [1, 1, 1, 1]})",
+       "wavelengths[2]（第 1 行第 31 列）：波长 650 不小于前一点的 600（波长按递减顺序书写，"
+       "必须一直递减）"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(error_text(read_spectral_table(c.text, reversing())), c.error) << c.what;
+  }
+  // The increasing wording stays for a table written upwards.
+  EXPECT_EQ(error_text(read_spectral_table("nm,a\n380,1\n650,1\n600,1\n780,1\n", reversing())),
+            "第 4 行：波长 600 不大于上一行的 650（波长必须递增）");
 }
 
 TEST(JsonSpectra, NamedListsAreColumnsInDocumentOrder) {

@@ -29,7 +29,8 @@ fi
 
 deps=$root/build-windows-deps
 bash tools/windows/build_window_deps.sh "$deps" 2>&1 | grep -v 'warning\|gpgv\|^ *|\|~~~\|memset' || true
-[ -f "$deps/.complete" ] || { echo "the window's libraries for Windows did not build"; exit 1; }
+[ -f "$deps/.complete" ] && [ -f "$deps/.complete-batch" ] ||
+  { echo "the libraries for Windows (the window's, lumora-batch's) did not build"; exit 1; }
 export LUMORA_WINDOWS_DEPS=$deps PKG_CONFIG_LIBDIR=$deps/lib/pkgconfig
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_BUILD_GUI=ON -DLUMORA_BUILD_TESTS=OFF \

@@ -8,7 +8,8 @@
 #   PREFIX/lib/pkgconfig/{imgui,glfw3,stb}.pc, PREFIX/lib/cmake/pugixml, and
 #   PREFIX/src/imgui/backends (the backend sources).
 # The source packages come through a private apt list in PREFIX/apt: the system's lists are left
-# alone. Does nothing when the prefix is complete already.
+# alone. Each of the two sets (the window's, lumora-batch's) is built once: a prefix that holds one
+# already (PREFIX/.complete, PREFIX/.complete-batch) builds only the other.
 # Usage: tools/windows/build_window_deps.sh PREFIX
 set -euo pipefail
 prefix=$(realpath -m "$1")
@@ -28,16 +29,23 @@ apt_private=(-o "Dir::Etc::SourceList=$prefix/apt/sources.list" -o "Dir::Etc::So
              -o "Debug::NoLocking=1")
 mkdir -p "$prefix/apt/cache/archives/partial"
 apt-get "${apt_private[@]}" update -qq
-rm -rf "$prefix/src" && mkdir -p "$prefix/src"
-(cd "$prefix/src" && apt-get "${apt_private[@]}" source -qq --download-only imgui=1.86+ds-1 glfw3 pugixml zlib libxlsxwriter &&
-  for dsc in *.dsc; do dpkg-source --no-check -x --skip-patches "$dsc" >/dev/null; done)
-imgui_src=$(ls -d "$prefix"/src/imgui-1.86*/ | head -n1)
-glfw_src=$(ls -d "$prefix"/src/glfw3-3.3*/ | head -n1)
-pugixml_src=$(ls -d "$prefix"/src/pugixml-*/ | head -n1)
-zlib_src=$(ls -d "$prefix"/src/zlib-*/ | head -n1)
-xlsxwriter_src=$(ls -d "$prefix"/src/libxlsxwriter-*/ | head -n1)
-
+# source DIR PACKAGE...: the source packages unpacked afresh into PREFIX/src/DIR.
+source_packages() {
+  local dir=$prefix/src/$1
+  shift
+  rm -rf "$dir" && mkdir -p "$dir"
+  (cd "$dir" && apt-get "${apt_private[@]}" source -qq --download-only "$@" &&
+    for dsc in *.dsc; do dpkg-source --no-check -x --skip-patches "$dsc" >/dev/null; done)
+}
 toolchain=$root/cmake/toolchains/mingw-w64.cmake
+
+# The window's libraries; a prefix that has them already (an earlier run) keeps them.
+if [ ! -f "$prefix/.complete" ]; then
+source_packages window imgui=1.86+ds-1 glfw3 pugixml
+imgui_src=$(ls -d "$prefix"/src/window/imgui-1.86*/ | head -n1)
+glfw_src=$(ls -d "$prefix"/src/window/glfw3-3.3*/ | head -n1)
+pugixml_src=$(ls -d "$prefix"/src/window/pugixml-*/ | head -n1)
+
 cmake -S "$glfw_src" -B "$prefix/build/glfw" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
   -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF >/dev/null
@@ -88,17 +96,33 @@ Cflags: -I\${prefix}/include
 Libs: -L\${prefix}/lib -lstb
 PC
 
-# zlib (its own MinGW makefile) and minizip from zlib's contrib/ (the unzip and zip halves, no
-# Windows-only I/O: lumora-batch reads archives from memory).
-make -C "$zlib_src" -f win32/Makefile.gcc PREFIX=x86_64-w64-mingw32- CC=x86_64-w64-mingw32-gcc-posix \
-  libz.a >/dev/null
+touch "$prefix/.complete"
+fi
+
+# lumora-batch's libraries: zlib with minizip from its contrib/ (Debian's zlib source package
+# builds the minizip packages from there too) and libxlsxwriter.
+if [ ! -f "$prefix/.complete-batch" ]; then
+source_packages batch zlib libxlsxwriter
+zlib_src=$(ls -d "$prefix"/src/batch/zlib-*/ | head -n1)
+xlsxwriter_src=$(ls -d "$prefix"/src/batch/libxlsxwriter-*/ | head -n1)
+# zlib, the static library only, compiled file by file (Debian's source leaves out win32/ and
+# its makefile).
+mkdir -p "$prefix/build/zlib"
+for source in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
+    inftrees trees uncompr zutil; do
+  x86_64-w64-mingw32-gcc-posix -O2 -c "$zlib_src/$source.c" -o "$prefix/build/zlib/$source.o"
+done
+rm -f "$prefix/lib/libz.a"
+x86_64-w64-mingw32-ar rcs "$prefix/lib/libz.a" "$prefix"/build/zlib/*.o
 cp "$zlib_src"/{zlib.h,zconf.h} "$prefix/include/"
-cp "$zlib_src/libz.a" "$prefix/lib/"
+# minizip: the unzip and zip halves over stdio (no iowin32: lumora-batch reads archives from
+# memory, and libxlsxwriter opens its file through stdio under MinGW).
 mkdir -p "$prefix/build/minizip" "$prefix/include/minizip"
 for source in ioapi unzip zip; do
   x86_64-w64-mingw32-gcc-posix -O2 -I"$prefix/include" -c "$zlib_src/contrib/minizip/$source.c" \
     -o "$prefix/build/minizip/$source.o"
 done
+rm -f "$prefix/lib/libminizip.a"
 x86_64-w64-mingw32-ar rcs "$prefix/lib/libminizip.a" "$prefix"/build/minizip/*.o
 cp "$zlib_src"/contrib/minizip/{ioapi.h,unzip.h,zip.h,crypt.h} "$prefix/include/minizip/"
 cat >"$prefix/lib/pkgconfig/minizip.pc" <<PC
@@ -109,12 +133,13 @@ Version: 1.1
 Cflags: -I\${prefix}/include/minizip -I\${prefix}/include
 Libs: -L\${prefix}/lib -lminizip -lz
 PC
-# libxlsxwriter on that minizip, so that no second copy of the zip code is linked in.
+# libxlsxwriter on that minizip, so that no second copy of the zip code is linked in. Its find
+# modules are given the files outright: the toolchain searches the MinGW sysroot only.
 cmake -S "$xlsxwriter_src" -B "$prefix/build/xlsxwriter" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
   -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF -DUSE_SYSTEM_MINIZIP=ON \
-  -DZLIB_ROOT="$prefix" -DMINIZIP_INCLUDE_DIRS="$prefix/include/minizip" \
-  -DMINIZIP_LIBRARIES="$prefix/lib/libminizip.a" >/dev/null
+  -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" \
+  -DMINIZIP_INCLUDE_DIR="$prefix/include" -DMINIZIP_LIBRARY="$prefix/lib/libminizip.a" >/dev/null
 cmake --build "$prefix/build/xlsxwriter" -j "$(nproc)" >/dev/null
 cmake --install "$prefix/build/xlsxwriter" >/dev/null
 cat >"$prefix/lib/pkgconfig/xlsxwriter.pc" <<PC
@@ -125,5 +150,6 @@ Version: 1.1
 Cflags: -I\${prefix}/include
 Libs: -L\${prefix}/lib -lxlsxwriter -lminizip -lz
 PC
-touch "$prefix/.complete" "$prefix/.complete-batch"
+touch "$prefix/.complete-batch"
+fi
 echo "Dear ImGui 1.86, GLFW 3.3.8, pugixml, stb_image_write, zlib, minizip and libxlsxwriter for Windows in $prefix"

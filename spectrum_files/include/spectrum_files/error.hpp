@@ -67,6 +67,11 @@ struct WavelengthNotIncreasing {  // repeated or smaller than the one before, as
   Place place;
   double wavelength = 0;
   double previous = 0;
+  // A table written in decreasing order (ReadOptions::reverse_decreasing) whose wavelength at
+  // `place` does not go down from `previous`, the one written just before it (at previous_line in
+  // a text table): the fault in the order of the file, not of the table turned round.
+  bool written_decreasing = false;
+  std::size_t previous_line = 0;
 };
 struct WavelengthNotPositive {
   Place place;
