@@ -33,7 +33,7 @@ struct SweepSpec {
   std::optional<Range> green_current_ma;  // absent: each point's green current is its blue one
 };
 
-// The spec's ranges as given by its base request (peaks, currents), each a single value.
+// The sweep of a request's own design (peaks, currents), each a single value.
 SweepSpec sweep_of(const spectrum_lumora::StudioInput& base);
 
 // The points in output order: blue peak slowest, then green peak, blue current, green current.
