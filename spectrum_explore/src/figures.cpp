@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "spectrum_display/gamut_coverage.hpp"
 #include "spectrum_lumora/error.hpp"
+#include "spectrum_text/json_write.hpp"
 
 namespace spectrum_explore {
 namespace {
@@ -64,34 +66,10 @@ std::string number(double value, const char* missing) {
   return std::isfinite(value) ? fmt::format("{}", value) : std::string(missing);
 }
 
+// A JSON string literal, escaped as every JSON text of the program is.
 std::string json_string(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
+  return spectrum_text::write_json(nlohmann::json(std::string(text)),
+                                   spectrum_text::JsonStyle::Compact);
 }
 
 std::string csv_text(std::string_view text) {
