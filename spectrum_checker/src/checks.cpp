@@ -1,11 +1,14 @@
 #include "spectrum_checker/checks.hpp"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <utility>
 
 #include "spectrum_checker/checks_json.hpp"
@@ -30,16 +33,13 @@ constexpr unsigned item_count = 4;
 
 std::string mark(bool passed) { return passed ? "✓" : "✗"; }
 
-BandPeak peak_or_zero(const WhiteSpectrum& s, const Band& band) {
-  return s.max_in_band(band.lo_nm, band.hi_nm).value_or(BandPeak{});
-}
-
-double sum_over(const WhiteSpectrum& s, const Band& band) {
-  return s.sum_over_band(band.lo_nm, band.hi_nm);
-}
-
 double ratio_or_inf(double numerator, double denominator) {
   return denominator > 0 ? numerator / denominator : inf;
+}
+
+const std::vector<double>& standard_grid() {
+  static const std::vector<double> grid = WhiteSpectrum::standard_wavelengths();
+  return grid;
 }
 
 // B(λ) and V(λ) at the standard grid's wavelengths: the same values every time, so they are
@@ -52,7 +52,7 @@ struct GridWeights {
 const GridWeights& grid_weights() {
   static const GridWeights weights = [] {
     GridWeights w;
-    const std::vector<double> grid = WhiteSpectrum::standard_wavelengths();
+    const std::vector<double>& grid = standard_grid();
     for (std::size_t i = 0; i < spectrum_grid::count; ++i) {
       w.b[i] = blue_hazard_b(grid[i]);
       w.v[i] = photopic_v(grid[i]);
@@ -62,9 +62,145 @@ const GridWeights& grid_weights() {
   return weights;
 }
 
-bool on_standard_grid(const std::vector<double>& wavelengths) {
-  static const std::vector<double> grid = WhiteSpectrum::standard_wavelengths();
-  return wavelengths == grid;
+// WhiteSpectrum's band operations for one spectrum. On the standard grid (every loaded spectrum)
+// the wavelengths ascend, so a band's samples are one run of indices, found by bisection with the
+// band test's own comparisons; summing or searching that run visits the samples the full scan
+// would take, in the same order, so the results are the same to the bit. Elsewhere the scan.
+class Bands {
+ public:
+  explicit Bands(const WhiteSpectrum& s) : s_(s), standard_(s.wavelengths == standard_grid()) {}
+
+  bool on_standard_grid() const { return standard_; }
+
+  double sum(double lo_nm, double hi_nm) const {
+    if (!standard_) return s_.sum_over_band(lo_nm, hi_nm);
+    const auto [first, last] = run_of(lo_nm, hi_nm);
+    double sum = 0;
+    for (std::size_t i = first; i < last; ++i) sum += s_.values[i];
+    return sum;
+  }
+  double sum(const Band& band) const { return sum(band.lo_nm, band.hi_nm); }
+
+  std::optional<BandPeak> peak(double lo_nm, double hi_nm) const {
+    if (!standard_) return s_.max_in_band(lo_nm, hi_nm);
+    const auto [first, last] = run_of(lo_nm, hi_nm);
+    std::optional<BandPeak> best;
+    for (std::size_t i = first; i < last; ++i) {
+      if (!best || s_.values[i] > best->value) best = BandPeak{s_.wavelengths[i], s_.values[i]};
+    }
+    return best;
+  }
+  BandPeak peak_or_zero(const Band& band) const {
+    return peak(band.lo_nm, band.hi_nm).value_or(BandPeak{});
+  }
+
+ private:
+  // [first, last): the samples with lo - tol <= lambda <= hi + tol (none for a NaN edge).
+  std::pair<std::size_t, std::size_t> run_of(double lo_nm, double hi_nm) const {
+    const std::vector<double>& grid = s_.wavelengths;
+    const std::size_t n = std::min(grid.size(), s_.values.size());
+    const auto begin = grid.begin();
+    const auto end = begin + static_cast<std::ptrdiff_t>(n);
+    const auto first = std::partition_point(
+        begin, end, [&](double nm) { return !(lo_nm - band_tolerance_nm <= nm); });
+    const auto last = std::partition_point(
+        first, end, [&](double nm) { return nm <= hi_nm + band_tolerance_nm; });
+    return {static_cast<std::size_t>(first - begin), static_cast<std::size_t>(last - begin)};
+  }
+
+  const WhiteSpectrum& s_;
+  bool standard_;
+};
+
+// Limit of K_B for RG0 under the assumed viewing: the luminance of a Lambertian disc of radius r
+// that gives illuminance E at distance D is L = E D^2 / (pi r^2), in cd/m^2 with D and r in metres.
+double kb_rg0_limit(const JudgeConfig& c) {
+  const double d_m = c.distance_mm / 1000;
+  const double r_m = c.source_radius_mm / 1000;
+  const double luminance = c.illuminance_lx * d_m * d_m / (r_m * std::numbers::pi * r_m);
+  return c.lb_limit / luminance;
+}
+
+// The configuration's numbers as the messages write them.
+struct ConfigTexts {
+  std::string illuminance, distance, radius;                               // the assumed viewing
+  std::string uv_lo, uv_hi, uv_limit_percent;                              // item 1
+  std::string kb_limit;                                                    // item 1
+  std::string blue_lo, blue_hi, blue_half_width;                           // item 2 and 3
+  std::string blue_limit_percent;                                          // item 2
+  std::string green_lo, green_hi, red_lo, red_hi;                          // item 3
+  std::string peak_ratio_max;                                              // item 3
+  std::string hazard_lo, hazard_hi, ref_lo, ref_hi, hazard_limit_percent;  // item 4
+
+  static ConfigTexts of(const JudgeConfig& c) {
+    return {
+        .illuminance = shortest(c.illuminance_lx),
+        .distance = shortest(c.distance_mm),
+        .radius = shortest(c.source_radius_mm),
+        .uv_lo = shortest(c.uv_edge_band.lo_nm),
+        .uv_hi = shortest(c.uv_edge_band.hi_nm),
+        .uv_limit_percent = fixed(c.uv_edge_ratio_max * 100, 2),
+        .kb_limit = scientific(kb_rg0_limit(c), 3),
+        .blue_lo = shortest(c.blue_band.lo_nm),
+        .blue_hi = shortest(c.blue_band.hi_nm),
+        .blue_half_width = shortest(c.blue_half_width_nm),
+        .blue_limit_percent = fixed(c.blue_ratio_max * 100, 0),
+        .green_lo = shortest(c.green_band.lo_nm),
+        .green_hi = shortest(c.green_band.hi_nm),
+        .red_lo = shortest(c.red_band.lo_nm),
+        .red_hi = shortest(c.red_band.hi_nm),
+        .peak_ratio_max = fixed(c.peak_ratio_max, 1),
+        .hazard_lo = fixed(c.hazard_band.lo_nm, 0),
+        .hazard_hi = fixed(c.hazard_band.hi_nm, 0),
+        .ref_lo = fixed(c.hazard_ref_band.lo_nm, 0),
+        .ref_hi = fixed(c.hazard_ref_band.hi_nm, 0),
+        .hazard_limit_percent = fixed(c.hazard_ratio_max * 100, 0),
+    };
+  }
+};
+
+// The texts of the configuration: every judgement of the program uses the standard one, whose
+// texts are written once per process (a thread-safe initialisation); another configuration's are
+// written into `other` for its judgement. Configurations equal bit for bit write the same texts.
+const ConfigTexts& texts_of(const JudgeConfig& c, std::optional<ConfigTexts>& other) {
+  static_assert(sizeof(JudgeConfig) == 21 * sizeof(double), "a JudgeConfig is 21 doubles");
+  static const JudgeConfig standard;
+  static const ConfigTexts standard_texts = ConfigTexts::of(standard);
+  if (std::memcmp(&c, &standard, sizeof c) == 0) return standard_texts;
+  return other.emplace(ConfigTexts::of(c));
+}
+
+// The figures of the whole spectrum: the peak and the total of the values, and the sums weighted
+// by B(λ) and by V(λ). On the standard grid one pass makes all four, each the same sum, taken in
+// the same order, as a loop of its own would make.
+struct SpectrumSums {
+  double peak = 0;  // folded from 0, as WhiteSpectrum::max_value
+  double total = 0;
+  double hazard = 0;    // Σ B(λ) × value
+  double luminous = 0;  // Σ V(λ) × value
+};
+
+SpectrumSums sums_of(const WhiteSpectrum& s, const Bands& bands) {
+  SpectrumSums sums;
+  if (bands.on_standard_grid() && s.values.size() == spectrum_grid::count) {
+    const GridWeights& weights = grid_weights();
+    for (std::size_t i = 0; i < spectrum_grid::count; ++i) {
+      const double value = s.values[i];
+      sums.peak = std::max(sums.peak, value);
+      sums.total += value;
+      sums.hazard += weights.b[i] * value;
+      sums.luminous += weights.v[i] * value;
+    }
+    return sums;
+  }
+  sums.peak = s.max_value();
+  sums.total = s.total();
+  const std::size_t n = std::min(s.wavelengths.size(), s.values.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    sums.hazard += blue_hazard_b(s.wavelengths[i]) * s.values[i];
+    sums.luminous += photopic_v(s.wavelengths[i]) * s.values[i];
+  }
+  return sums;
 }
 
 struct Item1 {
@@ -74,59 +210,41 @@ struct Item1 {
   double kb_rg0_limit;
 };
 
-Item1 photobiological_safety(const WhiteSpectrum& s, const JudgeConfig& c, double peak) {
-  const auto uv_peak = s.max_in_band(c.uv_edge_band.lo_nm, c.uv_edge_band.hi_nm);
+Item1 photobiological_safety(const SpectrumSums& sums, const Bands& bands, const JudgeConfig& c,
+                             const ConfigTexts& t) {
+  const double peak = sums.peak;
+  const auto uv_peak = bands.peak(c.uv_edge_band.lo_nm, c.uv_edge_band.hi_nm);
   const double uv = uv_peak ? uv_peak->value : 0;
   const double uv_edge_ratio = peak <= 0 ? inf : uv / peak;
   const bool uv_passed = uv_edge_ratio <= c.uv_edge_ratio_max;
 
   // Hazard-weighted over luminous-weighted sums; the common 1 nm step cancels in the ratio.
-  const std::size_t n = std::min(s.wavelengths.size(), s.values.size());
-  double sum_b = 0;
-  double sum_v = 0;
-  if (on_standard_grid(s.wavelengths)) {
-    const GridWeights& weights = grid_weights();
-    for (std::size_t i = 0; i < n; ++i) {
-      sum_b += weights.b[i] * s.values[i];
-      sum_v += weights.v[i] * s.values[i];
-    }
-  } else {
-    for (std::size_t i = 0; i < n; ++i) {
-      sum_b += blue_hazard_b(s.wavelengths[i]) * s.values[i];
-      sum_v += photopic_v(s.wavelengths[i]) * s.values[i];
-    }
-  }
+  const double sum_b = sums.hazard;
+  const double sum_v = sums.luminous;
   const double kb = sum_v > 0 ? sum_b / (sum_v * km_lm_per_w) : inf;
 
-  // Luminance of a Lambertian disc of radius r that gives illuminance E at distance D:
-  // L = E D^2 / (pi r^2), in cd/m^2 with D and r in metres.
-  const double d_m = c.distance_mm / 1000;
-  const double r_m = c.source_radius_mm / 1000;
-  const double luminance = c.illuminance_lx * d_m * d_m / (r_m * std::numbers::pi * r_m);
-  const double kb_limit = c.lb_limit / luminance;
+  const double kb_limit = kb_rg0_limit(c);
   const bool hazard_passed = sum_v > 0 && kb <= kb_limit;
 
   CheckItem item{
       .id = "要求1",
       .title = "光生物安全（IEC 62471 RG0 · 无 <380 nm UV）",
       .passed = uv_passed && hazard_passed,
-      .summary = fmt::format("无 UV（端点法）{}；RG0 蓝光危害（简化）{}", mark(uv_passed),
-                             mark(hazard_passed)),
+      .summary = fmt::format(FMT_COMPILE("无 UV（端点法）{}；RG0 蓝光危害（简化）{}"),
+                             mark(uv_passed), mark(hazard_passed)),
       .details = {},
   };
   item.details.push_back(fmt::format(
-      "UV 端点检查：{}–{} nm 最大值 / 全谱峰值 = {}%（上限 {}%）→ {}",
-      shortest(c.uv_edge_band.lo_nm), shortest(c.uv_edge_band.hi_nm), fixed(uv_edge_ratio * 100, 4),
-      fixed(c.uv_edge_ratio_max * 100, 2), mark(uv_passed)));
+      FMT_COMPILE("UV 端点检查：{}–{} nm 最大值 / 全谱峰值 = {}%（上限 {}%）→ {}"), t.uv_lo,
+      t.uv_hi, fixed(uv_edge_ratio * 100, 4), t.uv_limit_percent, mark(uv_passed)));
   if (sum_v <= 0) {
-    item.details.push_back(
-        fmt::format("RG0 蓝光危害（简化）：光谱光视效能之和为 0，无法计算 K_B → {}", mark(false)));
+    item.details.push_back(fmt::format(
+        FMT_COMPILE("RG0 蓝光危害（简化）：光谱光视效能之和为 0，无法计算 K_B → {}"), mark(false)));
   } else {
-    item.details.push_back(
-        fmt::format("RG0 蓝光危害（简化）：K_B = {} W/lm（上限 {}，由 {} lx @ {} mm、光源半径 {} "
-                    "mm 假设推得）→ {}",
-                    scientific(kb, 3), scientific(kb_limit, 3), shortest(c.illuminance_lx),
-                    shortest(c.distance_mm), shortest(c.source_radius_mm), mark(hazard_passed)));
+    item.details.push_back(fmt::format(
+        FMT_COMPILE("RG0 蓝光危害（简化）：K_B = {} W/lm（上限 {}，由 {} lx @ {} mm、光源半径 {} "
+                    "mm 假设推得）→ {}"),
+        scientific(kb, 3), t.kb_limit, t.illuminance, t.distance, t.radius, mark(hazard_passed)));
   }
   return {std::move(item), uv_edge_ratio, kb, kb_limit};
 }
@@ -134,27 +252,32 @@ Item1 photobiological_safety(const WhiteSpectrum& s, const JudgeConfig& c, doubl
 }  // namespace
 
 Report judge(const WhiteSpectrum& s, const JudgeConfig& c) {
-  const double peak = s.max_value();
-  const double total = s.total();
+  const Bands bands(s);
+  const SpectrumSums sums = sums_of(s, bands);
+  const double total = sums.total;
+  std::optional<ConfigTexts> other_texts;
+  const ConfigTexts& t = texts_of(c, other_texts);
   Report report;
   Metrics& m = report.metrics;
 
   if (s.null_count > 0) {
-    report.warnings.push_back(
-        fmt::format("输入含 {} 个空值（null），按 0 计入求和、不参与峰值搜索。", s.null_count));
+    report.warnings.push_back(fmt::format(
+        FMT_COMPILE("输入含 {} 个空值（null），按 0 计入求和、不参与峰值搜索。"), s.null_count));
   }
   if (s.negative_count > 0) {
-    report.warnings.push_back(fmt::format("输入含 {} 个负值，已截断为 0。", s.negative_count));
+    report.warnings.push_back(
+        fmt::format(FMT_COMPILE("输入含 {} 个负值，已截断为 0。"), s.negative_count));
   }
   report.notes.push_back(
       "输入仅覆盖 380–780 nm，无法观测 <380 nm 的 UV 成分；UV 项按端点阈值法近似判定。");
   report.notes.push_back(fmt::format(
-      "RG0 为相对光谱简化评估（假设 {} lx @ {} mm、朗伯圆盘光源半径 {} mm），非 IEC 62471 "
-      "认证级结论。",
-      shortest(c.illuminance_lx), shortest(c.distance_mm), shortest(c.source_radius_mm)));
+      FMT_COMPILE(
+          "RG0 为相对光谱简化评估（假设 {} lx @ {} mm、朗伯圆盘光源半径 {} mm），非 IEC 62471 "
+          "认证级结论。"),
+      t.illuminance, t.distance, t.radius));
 
   // Item 1.
-  Item1 item1 = photobiological_safety(s, c, peak);
+  Item1 item1 = photobiological_safety(sums, bands, c, t);
   m.uv_edge_ratio = item1.uv_edge_ratio;
   m.kb_blue_hazard = item1.kb_blue_hazard;
   m.kb_rg0_limit = item1.kb_rg0_limit;
@@ -162,33 +285,33 @@ Report judge(const WhiteSpectrum& s, const JudgeConfig& c) {
 
   // Item 2: energy share of the window centred on the blue peak. The window is clamped to the
   // standard grid's ends, whatever the configured bands.
-  const BandPeak blue = peak_or_zero(s, c.blue_band);
+  const BandPeak blue = bands.peak_or_zero(c.blue_band);
   m.blue_peak_nm = blue.wavelength_nm;
   m.blue_peak_value = blue.value;
   const double lo = std::max(blue.wavelength_nm - c.blue_half_width_nm,
                              static_cast<double>(spectrum_grid::first_nm));
   const double hi = std::min(blue.wavelength_nm + c.blue_half_width_nm,
                              static_cast<double>(spectrum_grid::last_nm));
-  const double band = s.sum_over_band(lo, hi);
+  const double band = bands.sum(lo, hi);
   m.blue_band_ratio = ratio_or_inf(band, total);
   const bool blue_share_passed = m.blue_band_ratio <= c.blue_ratio_max;
   report.checks.push_back(CheckItem{
       .id = "要求2",
       .title = "蓝光-亮度比",
       .passed = blue_share_passed,
-      .summary = fmt::format("蓝峰 {}@{} nm，{}–{} nm 能量占比 {}%（上限 {}%，不得超过）→ {}",
-                             fixed(blue.value, 3), fixed(blue.wavelength_nm, 0), fixed(lo, 0),
-                             fixed(hi, 0), fixed(m.blue_band_ratio * 100, 2),
-                             fixed(c.blue_ratio_max * 100, 0), mark(blue_share_passed)),
-      .details = {fmt::format("带宽内能量和 = {}，全谱（380–780 nm）能量和 = {}", fixed(band, 6),
-                              fixed(total, 6)),
-                  fmt::format("蓝光区间：{}–{} nm，带宽半宽 ±{} nm", shortest(c.blue_band.lo_nm),
-                              shortest(c.blue_band.hi_nm), shortest(c.blue_half_width_nm))},
+      .summary = fmt::format(
+          FMT_COMPILE("蓝峰 {}@{} nm，{}–{} nm 能量占比 {}%（上限 {}%，不得超过）→ {}"),
+          fixed(blue.value, 3), fixed(blue.wavelength_nm, 0), fixed(lo, 0), fixed(hi, 0),
+          fixed(m.blue_band_ratio * 100, 2), t.blue_limit_percent, mark(blue_share_passed)),
+      .details = {fmt::format(FMT_COMPILE("带宽内能量和 = {}，全谱（380–780 nm）能量和 = {}"),
+                              fixed(band, 6), fixed(total, 6)),
+                  fmt::format(FMT_COMPILE("蓝光区间：{}–{} nm，带宽半宽 ±{} nm"), t.blue_lo,
+                              t.blue_hi, t.blue_half_width)},
   });
 
   // Item 3: blue peak against the green and the red peak.
-  const BandPeak green = peak_or_zero(s, c.green_band);
-  const BandPeak red = peak_or_zero(s, c.red_band);
+  const BandPeak green = bands.peak_or_zero(c.green_band);
+  const BandPeak red = bands.peak_or_zero(c.red_band);
   m.green_peak_nm = green.wavelength_nm;
   m.green_peak_value = green.value;
   m.red_peak_nm = red.wavelength_nm;
@@ -202,43 +325,40 @@ Report judge(const WhiteSpectrum& s, const JudgeConfig& c) {
       .id = "要求3",
       .title = "蓝光-红/绿峰比",
       .passed = peaks_passed,
-      .summary = fmt::format("蓝峰 {}@{} nm / 绿峰 {}@{} nm = {} {}；蓝峰 / 红峰 {}@{} nm = {} "
-                             "{}（上限 {}，均不得超过）→ {}",
-                             fixed(blue.value, 3), fixed(blue.wavelength_nm, 0),
-                             fixed(green.value, 3), fixed(green.wavelength_nm, 0),
-                             fixed(m.blue_green_ratio, 3), mark(green_passed), fixed(red.value, 3),
-                             fixed(red.wavelength_nm, 0), fixed(m.blue_red_ratio, 3),
-                             mark(red_passed), fixed(c.peak_ratio_max, 1), mark(peaks_passed)),
-      .details = {fmt::format("蓝光区间：{}–{} nm；绿峰区间：{}–{} nm；红峰区间：{}–{} nm",
-                              shortest(c.blue_band.lo_nm), shortest(c.blue_band.hi_nm),
-                              shortest(c.green_band.lo_nm), shortest(c.green_band.hi_nm),
-                              shortest(c.red_band.lo_nm), shortest(c.red_band.hi_nm)),
-                  fmt::format("两个比值（蓝/绿、蓝/红）必须同时 ≤ {} 才判 ✓",
-                              fixed(c.peak_ratio_max, 1))},
+      .summary = fmt::format(
+          FMT_COMPILE("蓝峰 {}@{} nm / 绿峰 {}@{} nm = {} {}；蓝峰 / 红峰 {}@{} nm = {} "
+                      "{}（上限 {}，均不得超过）→ {}"),
+          fixed(blue.value, 3), fixed(blue.wavelength_nm, 0), fixed(green.value, 3),
+          fixed(green.wavelength_nm, 0), fixed(m.blue_green_ratio, 3), mark(green_passed),
+          fixed(red.value, 3), fixed(red.wavelength_nm, 0), fixed(m.blue_red_ratio, 3),
+          mark(red_passed), t.peak_ratio_max, mark(peaks_passed)),
+      .details = {fmt::format(
+                      FMT_COMPILE("蓝光区间：{}–{} nm；绿峰区间：{}–{} nm；红峰区间：{}–{} nm"),
+                      t.blue_lo, t.blue_hi, t.green_lo, t.green_hi, t.red_lo, t.red_hi),
+                  fmt::format(FMT_COMPILE("两个比值（蓝/绿、蓝/红）必须同时 ≤ {} 才判 ✓"),
+                              t.peak_ratio_max)},
   });
 
   // Item 4: hazardous share of the blue band; passes strictly below the limit.
-  const double num = sum_over(s, c.hazard_band);
-  const double den = sum_over(s, c.hazard_ref_band);
+  const double num = bands.sum(c.hazard_band);
+  const double den = bands.sum(c.hazard_ref_band);
   const double ratio = num / den;
   const bool hazard_share_passed = den > 0 && ratio < c.hazard_ratio_max;
   m.hazard_blue_ratio = den > 0 ? ratio : inf;
-  const Band& hb = c.hazard_band;
-  const Band& rb = c.hazard_ref_band;
   report.checks.push_back(CheckItem{
       .id = "要求4",
       .title = "有危害蓝光占比",
       .passed = hazard_share_passed,
-      .summary = den <= 0
-                     ? fmt::format("分母区间（{}–{} nm）能量为 0，无法计算比值 → {}",
-                                   fixed(rb.lo_nm, 0), fixed(rb.hi_nm, 0), mark(false))
-                     : fmt::format("{}–{} nm / {}–{} nm = {}%（上限 {}%，严格小于）→ {}",
-                                   fixed(hb.lo_nm, 0), fixed(hb.hi_nm, 0), fixed(rb.lo_nm, 0),
-                                   fixed(rb.hi_nm, 0), fixed(ratio * 100, 2),
-                                   fixed(c.hazard_ratio_max * 100, 0), mark(hazard_share_passed)),
-      .details = {fmt::format("分子（{}–{} nm）= {}，分母（{}–{} nm）= {}", fixed(hb.lo_nm, 0),
-                              fixed(hb.hi_nm, 0), fixed(num, 6), fixed(rb.lo_nm, 0),
-                              fixed(rb.hi_nm, 0), fixed(den, 6))},
+      .summary =
+          den <= 0
+              ? fmt::format(FMT_COMPILE("分母区间（{}–{} nm）能量为 0，无法计算比值 → {}"),
+                            t.ref_lo, t.ref_hi, mark(false))
+              : fmt::format(FMT_COMPILE("{}–{} nm / {}–{} nm = {}%（上限 {}%，严格小于）→ {}"),
+                            t.hazard_lo, t.hazard_hi, t.ref_lo, t.ref_hi, fixed(ratio * 100, 2),
+                            t.hazard_limit_percent, mark(hazard_share_passed)),
+      .details = {fmt::format(FMT_COMPILE("分子（{}–{} nm）= {}，分母（{}–{} nm）= {}"),
+                              t.hazard_lo, t.hazard_hi, fixed(num, 6), t.ref_lo, t.ref_hi,
+                              fixed(den, 6))},
   });
 
   report.passed_count =

@@ -129,6 +129,73 @@ TEST(Judge, UvEdgeAtExactlyTheLimitPassesAndAHairAboveFails) {
   }
 }
 
+// On the standard grid the bands are found by bisection and the whole-spectrum sums made in one
+// pass; a spectrum with one more wavelength (not the standard grid, the same 401 samples) takes
+// the band scans of WhiteSpectrum. Both must give the same report, whatever the bands.
+TEST(Judge, TheStandardGridGivesWhatTheBandScansGive) {
+  const auto with_config = [](auto change) {
+    JudgeConfig c;
+    change(c);
+    return c;
+  };
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  const JudgeConfig configs[] = {
+      JudgeConfig{},
+      // Edges a hair inside and outside the 1e-9 nm tolerance, and between samples.
+      with_config([](JudgeConfig& c) {
+        c.hazard_band = {415 + 1e-9, 460 - 2e-9};
+        c.uv_edge_band = {380.5, 383.999999999};
+        c.blue_band = {420.25, 470.75};
+      }),
+      // Empty, reversed and NaN bands; bands reaching past the grid.
+      with_config([](JudgeConfig& c) {
+        c.hazard_band = {460, 415};
+        c.green_band = {nan, 580};
+        c.red_band = {580, nan};
+        c.hazard_ref_band = {300, 900};
+        c.uv_edge_band = {200, 379};
+        c.blue_half_width_nm = 500;
+      }),
+  };
+  const WhiteSpectrum spectra[] = {lcd_white(), spikes({{400, 3}, {450, 1}, {460, 3}, {700, 2}})};
+  for (const WhiteSpectrum& s : spectra) {
+    WhiteSpectrum scanned = s;
+    scanned.wavelengths.push_back(781);
+    for (const JudgeConfig& c : configs) {
+      const Report fast = judge(s, c);
+      const Report scan = judge(scanned, c);
+      ASSERT_EQ(fast.checks.size(), scan.checks.size());
+      for (std::size_t i = 0; i < fast.checks.size(); ++i) {
+        EXPECT_EQ(fast.checks[i].summary, scan.checks[i].summary);
+        EXPECT_EQ(fast.checks[i].details, scan.checks[i].details);
+        EXPECT_EQ(fast.checks[i].passed, scan.checks[i].passed);
+      }
+      // Bit for bit: the JSON of the metrics writes every double in its shortest exact form.
+      EXPECT_EQ(to_json(fast.metrics).dump(), to_json(scan.metrics).dump());
+    }
+  }
+}
+
+// The standard configuration's texts are written once per process; another configuration must
+// still see its own numbers, and the standard one its own afterwards.
+TEST(Judge, MessagesShowTheNumbersOfTheConfigurationJudgedWith) {
+  JudgeConfig other;
+  other.blue_band = {410, 490};
+  other.hazard_band = {420, 455};
+  other.peak_ratio_max = 2.5;
+  other.illuminance_lx = 250;
+  const Report r = judge(lcd_white(), other);
+  EXPECT_EQ(r.checks[2].details[0],
+            "蓝光区间：410–490 nm；绿峰区间：500–580 nm；红峰区间：580–780 nm");
+  EXPECT_EQ(r.checks[2].details[1], "两个比值（蓝/绿、蓝/红）必须同时 ≤ 2.5 才判 ✓");
+  EXPECT_TRUE(r.checks[3].summary.starts_with("420–455 nm / 400–500 nm = ")) << r.checks[3].summary;
+  EXPECT_TRUE(r.notes[1].starts_with("RG0 为相对光谱简化评估（假设 250 lx @ 200 mm")) << r.notes[1];
+
+  const Report standard = judge(lcd_white(), JudgeConfig{});
+  EXPECT_EQ(standard.checks[2].details[1], "两个比值（蓝/绿、蓝/红）必须同时 ≤ 1.8 才判 ✓");
+  EXPECT_TRUE(standard.checks[3].summary.starts_with("415–460 nm / 400–500 nm = "));
+}
+
 TEST(Judge, HazardEfficacyIsComparedWithTheLimitOfTheAssumedViewing) {
   const Report r = judge(lcd_white(), JudgeConfig{});
   // 100 W m^-2 sr^-1 over the luminance 500 lx * (0.2 m)^2 / (pi * (0.005 m)^2).

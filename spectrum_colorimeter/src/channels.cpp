@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "spectrum_colorimeter/channels_json.hpp"
+#include "spectrum_grid/finite.hpp"
 #include "spectrum_grid/grid.hpp"
 
 namespace spectrum_colorimeter {
@@ -21,23 +22,37 @@ std::optional<ColorimeterError> check_input(const NamedInput& input) {
   if (input.values.size() != spectrum_grid::count) {
     return wrong_length(input.name, spectrum_grid::count, input.values.size());
   }
-  if (!std::ranges::all_of(input.values, [](double v) { return std::isfinite(v); })) {
-    return non_finite_values(input.name);
-  }
+  if (!spectrum_grid::all_finite(input.values)) return non_finite_values(input.name);
   return std::nullopt;
 }
 
 bool outside_unit_range(std::span<const double> transmission) {
-  return std::ranges::any_of(transmission, [](double t) { return t < 0 || t > 1; });
+  bool outside = false;
+  for (const double t : transmission) outside |= (t < 0) | (t > 1);
+  return outside;
 }
 
-// The channel divided by its largest value, or the fault when that is not positive.
-std::expected<std::vector<double>, ColorimeterError> peak_normalized(const NamedInput& channel) {
-  double maximum = -std::numeric_limits<double>::infinity();
-  for (const double v : channel.values) maximum = std::max(maximum, v);
-  if (!(maximum > 0)) return std::unexpected(no_positive_peak(channel.name, maximum));
-  return normalize(channel.values, maximum);
-}
+// A channel divided by its largest value. A channel whose largest value is exactly 1, as the
+// run's channels come, is its own result (x / 1 is x) and is read in place, not copied.
+class PeakNormalized {
+ public:
+  static std::expected<PeakNormalized, ColorimeterError> of(const NamedInput& channel) {
+    // check_input has found every value finite.
+    const double maximum = spectrum_grid::largest_finite(channel.values);
+    if (!(maximum > 0)) return std::unexpected(no_positive_peak(channel.name, maximum));
+    PeakNormalized result;
+    result.original_ = channel.values;
+    if (maximum != 1) result.divided_ = normalize(channel.values, maximum);
+    return result;
+  }
+  std::span<const double> values() const {
+    return divided_.empty() ? original_ : std::span<const double>(divided_);
+  }
+
+ private:
+  std::span<const double> original_;
+  std::vector<double> divided_;
+};
 
 nlohmann::json optional_json(const auto& value) {
   return value ? to_json(*value) : nlohmann::json(nullptr);
@@ -62,8 +77,11 @@ std::optional<Xy> xy_of(std::span<const double> spectrum) {
   return chromaticity(compute_xyz(spectrum));
 }
 
-ChannelPoint received_point(std::string label, std::span<const double> spectrum,
-                            std::span<const double> cf) {
+namespace {
+
+// received_point without the chromaticity.
+ChannelPoint received_spectrum(std::string label, std::span<const double> spectrum,
+                               std::span<const double> cf) {
   const std::size_t n = std::min(spectrum.size(), cf.size());
   std::vector<double> received(n);
   double maximum = -std::numeric_limits<double>::infinity();
@@ -75,8 +93,15 @@ ChannelPoint received_point(std::string label, std::span<const double> spectrum,
       peak_nm = spectrum_grid::nm_at(i);
     }
   }
-  ChannelPoint point{std::move(label), std::move(received), std::isfinite(maximum) ? maximum : 0,
-                     peak_nm, std::nullopt};
+  return {std::move(label), std::move(received), std::isfinite(maximum) ? maximum : 0, peak_nm,
+          std::nullopt};
+}
+
+}  // namespace
+
+ChannelPoint received_point(std::string label, std::span<const double> spectrum,
+                            std::span<const double> cf) {
+  ChannelPoint point = received_spectrum(std::move(label), spectrum, cf);
   point.xy = xy_of(point.spectrum);
   return point;
 }
@@ -101,25 +126,39 @@ std::expected<ChannelsReport, ColorimeterError> analyze_channels(
       report.warnings.push_back(filter_range_warning(filter.name));
   }
 
-  auto blue_n = peak_normalized(inputs[0]);
-  if (!blue_n) return std::unexpected(std::move(blue_n.error()));
-  auto green_n = peak_normalized(inputs[1]);
-  if (!green_n) return std::unexpected(std::move(green_n.error()));
-  auto red_n = peak_normalized(inputs[2]);
-  if (!red_n) return std::unexpected(std::move(red_n.error()));
+  const auto blue_n = PeakNormalized::of(inputs[0]);
+  if (!blue_n) return std::unexpected(blue_n.error());
+  const auto green_n = PeakNormalized::of(inputs[1]);
+  if (!green_n) return std::unexpected(green_n.error());
+  const auto red_n = PeakNormalized::of(inputs[2]);
+  if (!red_n) return std::unexpected(red_n.error());
+  const std::span<const double> red_values = red_n->values();
 
-  report.b1 = received_point("B1", *blue_n, cf_b);
-  report.g1 = received_point("G1", *green_n, cf_g);
-  report.r1 = received_point("R1", *red_n, cf_r);
+  report.b1 = received_spectrum("B1", blue_n->values(), cf_b);
+  report.g1 = received_spectrum("G1", green_n->values(), cf_g);
+  report.r1 = received_spectrum("R1", red_values, cf_r);
+  // The three primaries (and the white) measured together: the same sums as xy_of, in one pass.
+  if (white) {
+    const auto xyz =
+        compute_xyz_each<4>({report.b1.spectrum, report.g1.spectrum, report.r1.spectrum, *white});
+    report.white_xy = chromaticity(xyz[3]);
+    report.b1.xy = chromaticity(xyz[0]);
+    report.g1.xy = chromaticity(xyz[1]);
+    report.r1.xy = chromaticity(xyz[2]);
+  } else {
+    const auto xyz =
+        compute_xyz_each<3>({report.b1.spectrum, report.g1.spectrum, report.r1.spectrum});
+    report.b1.xy = chromaticity(xyz[0]);
+    report.g1.xy = chromaticity(xyz[1]);
+    report.r1.xy = chromaticity(xyz[2]);
+  }
 
   for (std::size_t i = spectrum_grid::index_of(kRedBlueBandLoNm);
        i <= spectrum_grid::index_of(kRedBlueBandHiNm); ++i) {
-    report.r_blue_peak_ratio = std::max(report.r_blue_peak_ratio, (*red_n)[i]);
+    report.r_blue_peak_ratio = std::max(report.r_blue_peak_ratio, red_values[i]);
   }
   report.quad_triggered = report.r_blue_peak_ratio > kQuadTriggerRatio;
-  if (report.quad_triggered) report.b2 = received_point("B2", *red_n, cf_b);
-
-  if (white) report.white_xy = xy_of(*white);
+  if (report.quad_triggered) report.b2 = received_point("B2", red_values, cf_b);
 
   const auto& b = report.b1.xy;
   const auto& g = report.g1.xy;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <utility>
 
 #include "spectrum_colorimeter/cie_json.hpp"
 #include "spectrum_grid/grid.hpp"
@@ -28,10 +29,19 @@ ColorMatching observer_1nm() {
   return cmf;
 }
 
-Xyz compute_xyz(std::span<const double> values) {
-  // The interpolated table is the same every time; it is built once per process (a thread-safe
-  // initialisation) instead of once per call.
+namespace {
+
+// The interpolated table is the same every time; it is built once per process (a thread-safe
+// initialisation) instead of once per call.
+const ColorMatching& shared_observer_1nm() {
   static const ColorMatching cmf = observer_1nm();
+  return cmf;
+}
+
+}  // namespace
+
+Xyz compute_xyz(std::span<const double> values) {
+  const ColorMatching& cmf = shared_observer_1nm();
   const std::size_t n = std::min(values.size(), spectrum_grid::count);
   Xyz xyz;
   for (std::size_t k = 0; k < n; ++k) {
@@ -41,6 +51,35 @@ Xyz compute_xyz(std::span<const double> values) {
   }
   return xyz;
 }
+
+template <std::size_t N>
+std::array<Xyz, N> compute_xyz_each(const std::array<std::span<const double>, N>& spectra) {
+  std::array<Xyz, N> xyz{};
+  // Spectra of other lengths are summed over their own length, one by one.
+  if (!std::ranges::all_of(spectra, [](auto s) { return s.size() >= spectrum_grid::count; })) {
+    for (std::size_t s = 0; s < N; ++s) xyz[s] = compute_xyz(spectra[s]);
+    return xyz;
+  }
+  const ColorMatching& cmf = shared_observer_1nm();
+  // Written out for each spectrum (a fold over 0..N-1), so that the 3 N sums live in registers.
+  [&]<std::size_t... S>(std::index_sequence<S...>) {
+    const std::array<const double*, N> values = {spectra[S].data()...};
+    std::array<double, N> x{}, y{}, z{};
+    for (std::size_t k = 0; k < spectrum_grid::count; ++k) {
+      ((x[S] += values[S][k] * cmf.x_bar[k], y[S] += values[S][k] * cmf.y_bar[k],
+        z[S] += values[S][k] * cmf.z_bar[k]),
+       ...);
+    }
+    ((xyz[S] = Xyz{x[S], y[S], z[S]}), ...);
+  }
+  (std::make_index_sequence<N>{});
+  return xyz;
+}
+
+template std::array<Xyz, 2> compute_xyz_each(const std::array<std::span<const double>, 2>&);
+template std::array<Xyz, 3> compute_xyz_each(const std::array<std::span<const double>, 3>&);
+template std::array<Xyz, 4> compute_xyz_each(const std::array<std::span<const double>, 4>&);
+template std::array<Xyz, 5> compute_xyz_each(const std::array<std::span<const double>, 5>&);
 
 std::optional<Xy> chromaticity(const Xyz& xyz) {
   const double s = xyz.X + xyz.Y + xyz.Z;

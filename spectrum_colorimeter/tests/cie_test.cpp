@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -105,6 +109,32 @@ TEST(ComputeXyz, UsesAtMostTheGridAndAlignsShortInputsAt380) {
   const Xyz padded_sum = compute_xyz(padded);
   EXPECT_EQ(short_sum.X, padded_sum.X);
   EXPECT_EQ(short_sum.Z, padded_sum.Z);
+}
+
+// Side by side, each spectrum's sums must be compute_xyz's to the bit, for every count and for
+// lists that are not grid-long (summed over their own length).
+TEST(ComputeXyzEach, GivesComputeXyzOfEachSpectrum) {
+  std::mt19937_64 random(9);
+  std::uniform_real_distribution<double> value(0, 1);
+  std::vector<std::vector<double>> spectra(5, std::vector<double>(spectrum_grid::count));
+  for (auto& spectrum : spectra) {
+    for (double& v : spectrum) v = value(random) * std::exp(value(random) * 40 - 20);
+  }
+  spectra[3].resize(300);   // short
+  spectra[4].push_back(7);  // long: the 402nd value is not read
+  const auto same = [](const Xyz& a, const Xyz& b) {
+    return std::bit_cast<std::array<std::uint64_t, 3>>(a) ==
+           std::bit_cast<std::array<std::uint64_t, 3>>(b);
+  };
+  const auto two = compute_xyz_each<2>({spectra[0], spectra[1]});
+  const auto three = compute_xyz_each<3>({spectra[0], spectra[1], spectra[2]});
+  const auto four = compute_xyz_each<4>({spectra[0], spectra[1], spectra[2], spectra[4]});
+  const auto five =
+      compute_xyz_each<5>({spectra[0], spectra[1], spectra[2], spectra[3], spectra[4]});
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_TRUE(same(two[i], compute_xyz(spectra[i]))) << i;
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(same(three[i], compute_xyz(spectra[i]))) << i;
+  EXPECT_TRUE(same(four[3], compute_xyz(spectra[4])));
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_TRUE(same(five[i], compute_xyz(spectra[i]))) << i;
 }
 
 TEST(Chromaticity, NeedsAPositiveFiniteSum) {

@@ -25,4 +25,14 @@ std::optional<double> linear(std::span<const double> xs, std::span<const double>
   return detail::bracketed(xs, ys, lo, x);
 }
 
+bool sound_table(std::span<const double> xs, std::span<const double> ys) {
+  const std::size_t n = xs.size();
+  if (n < 2 || ys.size() != n) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) return false;
+    if (i > 0 && !(xs[i] - xs[i - 1] > 0)) return false;
+  }
+  return true;
+}
+
 }  // namespace spectrum_core

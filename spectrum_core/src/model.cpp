@@ -59,7 +59,9 @@ double target_fwhm_nm(double final_peak_nm, double current_ma) {
          (std::log(current_ma / reference_current_ma) * fwhm_slope_nm + reference_fwhm_nm);
 }
 
-InGanBlueV1Model::InGanBlueV1Model(PreparedTemplate prepared) : template_(std::move(prepared)) {}
+InGanBlueV1Model::InGanBlueV1Model(PreparedTemplate prepared)
+    : template_(std::move(prepared)),
+      sound_table_(sound_table(template_.wavelengths_nm, template_.intensities)) {}
 
 ModelMetadata InGanBlueV1Model::metadata() const {
   return {model_id, model_version, dataset_id, model_kind, description};
@@ -85,18 +87,22 @@ std::expected<GridPrediction, SpectrumError> InGanBlueV1Model::predict_grid(
   // Distances from the requested peak shrink by S / Q on the template axis, so the template's
   // width S becomes Q on the output axis and the grid point at the peak maps onto the template
   // peak. Those positions grow with the wavelength, so each interpolation walks on from the last.
+  // Each sample is cleaned (a value that is not finite or negative counts as 0) and the maximum
+  // taken as it is made, in one pass.
   std::vector<double> intensities(grid.size());
-  AscendingLinear sample(template_.wavelengths_nm, template_.intensities);
+  // A prepared template is always sound; the checks of each bracket are then known to pass.
+  AscendingLinear sample =
+      sound_table_
+          ? AscendingLinear::of_sound_table(template_.wavelengths_nm, template_.intensities)
+          : AscendingLinear(template_.wavelengths_nm, template_.intensities);
+  double maximum = 0;
   for (std::size_t i = 0; i < grid.size(); ++i) {
     const double x = ((grid[i] - peak) * template_fwhm) / target + template_.peak_nm;
-    intensities[i] = sample(x).value_or(0.0);
-  }
-
-  for (double& value : intensities) {
+    double value = sample(x).value_or(0.0);
     if (!std::isfinite(value) || value < 0) value = 0;
+    intensities[i] = value;
+    maximum = std::max(maximum, value);
   }
-  double maximum = 0;
-  for (const double value : intensities) maximum = std::max(maximum, value);
   if (!(maximum > 0) || !std::isfinite(maximum)) {
     return fail(generated_peak_not_positive());
   }

@@ -54,6 +54,25 @@ TEST(Linear, GivesNoneOutsideOrForDegenerateInput) {
   }
 }
 
+TEST(SoundTable, HoldsOnlyTablesWhoseEveryBracketLinearAccepts) {
+  struct Case {
+    std::vector<double> xs, ys;
+    bool sound;
+  };
+  const Case cases[] = {
+      {{1, 2, 4}, {0, 5, -1}, true},
+      {{1, 2}, {0, 0}, true},
+      {{1}, {0}, false},
+      {{1, 2, 3}, {0, 0}, false},
+      {{1, nan, 3}, {0, 0, 0}, false},
+      {{1, 2, 3}, {0, -inf, 0}, false},
+      {{1, 2, 2}, {0, 0, 0}, false},
+      {{1, 3, 2}, {0, 0, 0}, false},
+      {{1, 2, inf}, {0, 0, 0}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sound_table(c.xs, c.ys), c.sound);
+}
+
 // The walking search must find the bisection's bracket whatever order the arguments come in.
 TEST(AscendingLinear, GivesLinearsValueForEveryArgument) {
   std::vector<double> xs;
@@ -71,8 +90,15 @@ TEST(AscendingLinear, GivesLinearsValueForEveryArgument) {
   std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(3));
   shuffled.insert(shuffled.begin() + 5, {nan, inf, -inf, xs.back(), xs.front()});
 
+  // The same table without its NaN is sound, and its walk may skip the bracket checks.
+  std::vector<double> sound_ys = ys;
+  sound_ys[17] = 0.5;
+  ASSERT_FALSE(sound_table(xs, ys));
+  ASSERT_TRUE(sound_table(xs, sound_ys));
+
   for (const auto& arguments : {ascending, descending, shuffled}) {
     AscendingLinear walk(xs, ys);
+    AscendingLinear sound_walk = AscendingLinear::of_sound_table(xs, sound_ys);
     for (const double x : arguments) {
       const auto expected = linear(xs, ys, x);
       const auto got = walk(x);
@@ -80,6 +106,7 @@ TEST(AscendingLinear, GivesLinearsValueForEveryArgument) {
       if (expected) {
         ASSERT_EQ(*got, *expected) << x;
       }
+      ASSERT_EQ(sound_walk(x), linear(xs, sound_ys, x)) << x;
     }
   }
   // Lists linear() refuses, the walk refuses too.

@@ -1,5 +1,8 @@
 #include "spectrum_lumora/generate.hpp"
 
+#include <string>
+#include <utility>
+
 #include "spectrum_core/model.hpp"
 #include "spectrum_core/template.hpp"
 #include "spectrum_grid/grid.hpp"
@@ -58,8 +61,11 @@ std::expected<GeneratedChannel, LumoraError> generate_ingan(double peak_nm, doub
   }
   channel.warnings.reserve(result->warnings.size());
   for (const auto& warning : result->warnings) {
-    channel.warnings.push_back("[" + std::string(spectrum_core::name(warning.code)) + "] " +
-                               warning.message);
+    std::string text = "[";
+    text += spectrum_core::name(warning.code);
+    text += "] ";
+    text += warning.message;
+    channel.warnings.push_back(std::move(text));
   }
   return channel;
 }

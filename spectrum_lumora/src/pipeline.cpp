@@ -165,25 +165,23 @@ std::expected<spectrum_checker::Report, LumoraError> judge_white(std::span<const
   // On the grid, which is every run's white, load's steps come down to these: a missing or
   // negative sample counts and becomes 0, and each sample is interpolated from its left
   // neighbour over a step of exactly 1 nm, v[i - 1] + 1 * (v[i] - v[i - 1]) / 1.
+  static const std::vector<double> wavelengths =
+      spectrum_checker::WhiteSpectrum::standard_wavelengths();
   spectrum_checker::WhiteSpectrum spectrum;
-  std::vector<double> values(grid_size);
+  spectrum.wavelengths = wavelengths;
+  spectrum.values.reserve(grid_size);
+  double previous = 0;
   for (std::size_t i = 0; i < grid_size; ++i) {
-    const double value = white[i];
+    double value = white[i];
     if (!std::isfinite(value)) {
       ++spectrum.null_count;
-      values[i] = 0;
+      value = 0;
     } else if (value < 0) {
       ++spectrum.negative_count;
-      values[i] = 0;
-    } else {
-      values[i] = value;
+      value = 0;
     }
-  }
-  spectrum.wavelengths = spectrum_checker::WhiteSpectrum::standard_wavelengths();
-  spectrum.values.resize(grid_size);
-  spectrum.values[0] = values[0];
-  for (std::size_t i = 1; i < grid_size; ++i) {
-    spectrum.values[i] = values[i - 1] + (values[i] - values[i - 1]);
+    spectrum.values.push_back(i == 0 ? value : previous + (value - previous));
+    previous = value;
   }
   return judge_loaded(std::move(spectrum));
 }
@@ -206,8 +204,8 @@ std::expected<StudioReport, LumoraError> run(const StudioInput& input) {
   auto red_n = normalized(red->values());
   if (!red_n) return std::unexpected(red_n.error());
 
-  const std::array<Xyz, 3> channel_xyz = {compute_xyz(*blue_n), compute_xyz(*green_n),
-                                          compute_xyz(*red_n)};
+  const std::array<Xyz, 3> channel_xyz =
+      spectrum_colorimeter::compute_xyz_each<3>({*blue_n, *green_n, *red_n});
 
   // The optimizer's last evaluation is the white of the shares it returns: kept, so that it is
   // not mixed and measured a second time. Equal shares give the same white, bit for bit.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "spectrum_grid/finite.hpp"
 #include "spectrum_grid/grid.hpp"
 
 namespace spectrum_synthesizer {
@@ -39,9 +40,7 @@ std::optional<SynthesisError> Spectrum::fault_of(std::span<const double> values)
   if (values.size() != spectrum_grid::count) {
     return LengthMismatch{spectrum_grid::count, values.size()};
   }
-  if (!std::ranges::all_of(values, [](double v) { return std::isfinite(v); })) {
-    return NonFiniteValue{};
-  }
+  if (!spectrum_grid::all_finite(values)) return NonFiniteValue{};
   return std::nullopt;
 }
 

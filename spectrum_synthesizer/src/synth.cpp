@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "spectrum_grid/finite.hpp"
 #include "spectrum_grid/grid.hpp"
 
 namespace spectrum_synthesizer {
@@ -101,11 +102,8 @@ std::expected<SynthesisResult, SynthesisError> synthesize(std::span<const Spectr
 
 std::expected<double, SynthesisError> max_normalize_in_place(std::span<double> values) {
   if (values.empty()) return std::unexpected(EmptySequence{});
-  double maximum = -std::numeric_limits<double>::infinity();
-  for (const double v : values) {
-    if (!std::isfinite(v)) return std::unexpected(NonFiniteValue{});
-    if (v > maximum) maximum = v;
-  }
+  if (!spectrum_grid::all_finite(values)) return std::unexpected(NonFiniteValue{});
+  const double maximum = spectrum_grid::largest_finite(values);
   if (maximum < 0) return std::unexpected(NegativeMaximum{maximum});
   if (maximum == 0) {
     std::ranges::fill(values, 0.0);

@@ -1,7 +1,9 @@
 #include "spectrum_text/format.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 #include <system_error>
@@ -65,6 +67,19 @@ std::string fixed(double value, int decimals) {
   // to_chars gives printf's text (the exact binary value rounded, ties to even) without printf's
   // parsing and locale machinery; printf remains for the odd case it has no room for.
   char buffer[128];
+  // A whole number below 2^53 (a peak or a band edge in nm) is exactly its integer digits and
+  // `decimals` zeros; to_chars with a precision takes a long road to the same text.
+  if (decimals >= 0 && decimals <= 64 && std::fabs(value) < 0x1p53 && value == std::trunc(value)) {
+    char* end = buffer;
+    if (std::signbit(value)) *end++ = '-';
+    end = std::to_chars(end, buffer + sizeof buffer, static_cast<std::uint64_t>(std::fabs(value)))
+              .ptr;
+    if (decimals > 0) {
+      *end++ = '.';
+      end = std::fill_n(end, decimals, '0');
+    }
+    return std::string(buffer, end);
+  }
   if (decimals >= 0) {
     const auto [end, error] =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);

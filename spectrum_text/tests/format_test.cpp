@@ -90,7 +90,9 @@ TEST(Scientific, WritesBareExponent) {
 }
 
 TEST(Fixed, WritesWhatPrintfWrites) {
-  std::vector<double> values = {0.5, 1.5, 2.5, -2.5, 0.125, 1e300, -1e-300, 5e-324, 0.0, -0.0};
+  std::vector<double> values = {0.5, 1.5, 2.5, -2.5, 0.125, 1e300, -1e-300, 5e-324, 0.0, -0.0,
+                                // Whole numbers, on both sides of 2^53.
+                                380.0, -7.0, 0x1p53 - 1, -(0x1p53 - 1), 0x1p53, 0x1p53 + 2, 1e22};
   std::mt19937_64 random(7);
   for (int i = 0; i < 20000; ++i) {
     const std::uint64_t bits = random();
@@ -100,6 +102,7 @@ TEST(Fixed, WritesWhatPrintfWrites) {
     // Ratios and sums as the judgement prints them, with exact ties among them.
     values.push_back(static_cast<double>(random() % 2000000) / 1024.0 - 900.0);
     values.push_back(std::ldexp(static_cast<double>(random() >> 11), -53 - i % 12));
+    values.push_back(static_cast<double>(random() % 100000) - 50000.0);
   }
   for (const double value : values) {
     for (int decimals = 0; decimals <= 8; ++decimals) {

@@ -71,6 +71,16 @@ struct Xy {
 // Never fails; an empty input gives (0, 0, 0).
 Xyz compute_xyz(std::span<const double> values);
 
+// compute_xyz of N spectra (N = 2 to 5) in one pass over the grid, each the same to the bit: the
+// same products summed in the same order, but the sums of the N spectra advance side by side, so
+// one spectrum's additions no longer wait for another's.
+template <std::size_t N>
+std::array<Xyz, N> compute_xyz_each(const std::array<std::span<const double>, N>& spectra);
+extern template std::array<Xyz, 2> compute_xyz_each(const std::array<std::span<const double>, 2>&);
+extern template std::array<Xyz, 3> compute_xyz_each(const std::array<std::span<const double>, 3>&);
+extern template std::array<Xyz, 4> compute_xyz_each(const std::array<std::span<const double>, 4>&);
+extern template std::array<Xyz, 5> compute_xyz_each(const std::array<std::span<const double>, 5>&);
+
 // x = X / S, y = Y / S with S = X + Y + Z; absent unless S is greater than zero and finite.
 std::optional<Xy> chromaticity(const Xyz& xyz);
 

@@ -80,6 +80,7 @@ class InGanBlueV1Model final : public SpectrumModel {
 
  private:
   PreparedTemplate template_;
+  bool sound_table_;  // sound_table() of the template, which never changes after construction
 };
 
 }  // namespace spectrum_core
