@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,9 +44,11 @@ const char* const led_csv = "nm,LED 450\n380,0\n440,0.2\n450,1\n460,0.2\n780,0\n
 class BatchCli : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("lumora_batch_cli_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A parameterised test's name holds a '/' ("Name/3"), which would leave its parent folder.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::ranges::replace(name, '/', '_');
+    dir_ =
+        fs::temp_directory_path() / ("lumora_batch_cli_" + std::to_string(::getpid()) + "_" + name);
     fs::create_directories(dir_);
     spit(dir_ / "led.csv", led_csv);
   }
