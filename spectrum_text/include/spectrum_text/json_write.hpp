@@ -53,6 +53,9 @@ class JsonWriter {
   std::string take();
 
  private:
+  // An object's or an array's bracket, and the depth and separators around it.
+  JsonWriter& open(char bracket);
+  JsonWriter& close(char bracket);
   void before_value();
   void newline(int depth);
 
