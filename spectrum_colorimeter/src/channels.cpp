@@ -65,9 +65,6 @@ bool four_point_expands(double tri_area, double quad_area) {
 }
 
 std::vector<double> normalize(std::span<const double> values, double max) {
-  // A division by exactly 1 changes nothing (and divisions are slow): the run's channels come
-  // peak-normalised already.
-  if (max == 1) return std::vector<double>(values.begin(), values.end());
   std::vector<double> divided(values.size());
   for (std::size_t i = 0; i < values.size(); ++i) divided[i] = values[i] / max;
   return divided;
