@@ -131,7 +131,7 @@ TEST_F(Explore, CancelStopsTheSweepAndKeepsTheFinishedRows) {
   auto release = std::make_shared<std::promise<void>>();
   std::shared_future<void> gate = release->get_future().share();
   app.explore.sweep_fn = [reached, gate](const auto& spec, unsigned threads, const auto& deliver,
-                                         spectrum_explore::Progress* progress) {
+                                         spectrum_work::Progress* progress) {
     return run_sweep(
         spec, threads,
         [&](std::size_t index, const DesignFigures& row) {

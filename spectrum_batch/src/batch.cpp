@@ -3,10 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 #include "spectrum_batch/workbook.hpp"
@@ -14,6 +11,7 @@
 #include "spectrum_files/grid.hpp"
 #include "spectrum_files/read.hpp"
 #include "spectrum_text/format.hpp"
+#include "spectrum_work/parallel.hpp"
 
 namespace spectrum_batch {
 namespace {
@@ -233,30 +231,6 @@ Row measure(const InputFile& file, const Source& source, std::size_t column_inde
   return row;
 }
 
-// fn(i) for i in 0..n on `threads` threads, each index once; progress after each.
-template <class Fn>
-void parallel_for(std::size_t n, unsigned threads, const BatchOptions& options, Fn fn) {
-  std::atomic<std::size_t> next{0};
-  std::atomic<std::size_t> done{0};
-  std::mutex progress_mutex;
-  const auto work = [&] {
-    for (std::size_t i = next++; i < n; i = next++) {
-      fn(i);
-      const std::size_t finished = ++done;
-      if (options.progress) {
-        const std::lock_guard lock(progress_mutex);
-        options.progress(finished, n);
-      }
-    }
-  };
-  const unsigned count =
-      static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(n, 1)));
-  std::vector<std::thread> pool;
-  for (unsigned t = 1; t < count; ++t) pool.emplace_back(work);
-  work();
-  for (auto& thread : pool) thread.join();
-}
-
 }  // namespace
 
 bool BatchReport::any_error() const {
@@ -323,13 +297,12 @@ std::vector<std::string> wavelength_gaps(std::span<const double> wavelengths_nm,
 }
 
 BatchReport run_batch(std::span<const InputFile> files, const BatchOptions& options) {
-  const unsigned threads =
-      options.threads > 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+  const unsigned threads = spectrum_work::thread_count(options.threads);
 
   // Files are read side by side; each keeps its place.
   std::vector<FileSources> read(files.size());
-  parallel_for(files.size(), threads, BatchOptions{},
-               [&](std::size_t i) { read[i] = read_file(files[i], options); });
+  spectrum_work::parallel_for(files.size(), threads,
+                              [&](std::size_t i) { read[i] = read_file(files[i], options); });
 
   // Every column is a job; errors of whole files and tables take their row at once.
   std::vector<Row> rows;
@@ -364,11 +337,14 @@ BatchReport run_batch(std::span<const InputFile> files, const BatchOptions& opti
       }
     }
   }
-  parallel_for(jobs.size(), threads, options, [&](std::size_t j) {
-    const Job& job = jobs[j];
-    rows[job_rows[j]] = measure(files[job.file], read[job.file].sources[job.source], job.column,
-                                options, gaps[job.file][job.source]);
-  });
+  spectrum_work::parallel_for(
+      jobs.size(), threads,
+      [&](std::size_t j) {
+        const Job& job = jobs[j];
+        rows[job_rows[j]] = measure(files[job.file], read[job.file].sources[job.source], job.column,
+                                    options, gaps[job.file][job.source]);
+      },
+      options.progress);
 
   BatchReport report;
   report.illuminant = options.illuminant.name;

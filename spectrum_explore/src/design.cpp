@@ -6,6 +6,10 @@
 #include <tuple>
 
 namespace spectrum_explore {
+
+using spectrum_work::ordered_parallel;
+using spectrum_work::Progress;
+using spectrum_work::thread_count;
 namespace {
 
 // Better in the figure; among equals, the earlier design stays (a stable, order-defined answer).

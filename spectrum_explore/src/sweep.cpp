@@ -4,6 +4,10 @@
 
 namespace spectrum_explore {
 
+using spectrum_work::ordered_parallel;
+using spectrum_work::Progress;
+using spectrum_work::thread_count;
+
 Range single(double value) { return {value, value, 1}; }
 
 std::size_t count_of(const Range& range) {

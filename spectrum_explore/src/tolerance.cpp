@@ -8,6 +8,10 @@
 #include "spectrum_lumora/assets.hpp"
 
 namespace spectrum_explore {
+
+using spectrum_work::ordered_parallel;
+using spectrum_work::Progress;
+using spectrum_work::thread_count;
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();

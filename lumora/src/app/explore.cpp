@@ -13,7 +13,7 @@
 namespace lumora::app {
 
 using spectrum_explore::DesignFigures;
-using spectrum_explore::Progress;
+using spectrum_work::Progress;
 
 void JobThread::refused(const std::system_error& e) {
   std::cerr << "Error: cannot start the exploration thread: " << e.what() << '\n';

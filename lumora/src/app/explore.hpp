@@ -20,10 +20,10 @@
 #include "app/plot.hpp"
 #include "spectrum_display/gamut_coverage.hpp"
 #include "spectrum_explore/figures.hpp"
-#include "spectrum_explore/parallel.hpp"
 #include "spectrum_explore/sweep.hpp"
 #include "spectrum_explore/tolerance.hpp"
 #include "spectrum_lumora/pipeline.hpp"
+#include "spectrum_work/parallel.hpp"
 
 namespace lumora::app {
 
@@ -81,7 +81,7 @@ using ExploreMsg = std::variant<SweepRow, SweepEnd, ToleranceEnd>;
 class JobThread {
  public:
   template <class Work>
-  JobThread(std::shared_ptr<spectrum_explore::Progress> progress, Work work)
+  JobThread(std::shared_ptr<spectrum_work::Progress> progress, Work work)
       : progress_(std::move(progress)) {
     try {
       thread_ = std::thread(std::move(work));
@@ -99,14 +99,14 @@ class JobThread {
   void stop();
   // Without its thread the job would show progress that never moves: stops the process.
   [[noreturn]] static void refused(const std::system_error& e);
-  std::shared_ptr<spectrum_explore::Progress> progress_;
+  std::shared_ptr<spectrum_work::Progress> progress_;
   std::thread thread_;
 };
 
 struct ExploreJob {
   enum class Kind { sweep, tolerance };
   Kind kind = Kind::sweep;
-  std::shared_ptr<spectrum_explore::Progress> progress;
+  std::shared_ptr<spectrum_work::Progress> progress;
   ExploreClock::time_point started;
   Receiver<ExploreMsg> rx;
   // Last, so that it is stopped and joined before the channel's end goes.
@@ -117,17 +117,17 @@ struct ExploreJob {
 using SweepFn = std::function<std::size_t(
     const spectrum_explore::SweepSpec&, unsigned,
     const std::function<bool(std::size_t, const spectrum_explore::DesignFigures&)>&,
-    spectrum_explore::Progress*)>;
+    spectrum_work::Progress*)>;
 using ToleranceFn = std::function<std::expected<spectrum_explore::ToleranceResult, std::string>(
-    const spectrum_explore::ToleranceSpec&, unsigned, spectrum_explore::Progress*)>;
+    const spectrum_explore::ToleranceSpec&, unsigned, spectrum_work::Progress*)>;
 
 std::size_t run_sweep(
     const spectrum_explore::SweepSpec& spec, unsigned threads,
     const std::function<bool(std::size_t, const spectrum_explore::DesignFigures&)>& deliver,
-    spectrum_explore::Progress* progress);
+    spectrum_work::Progress* progress);
 std::expected<spectrum_explore::ToleranceResult, std::string> run_tolerance(
     const spectrum_explore::ToleranceSpec& spec, unsigned threads,
-    spectrum_explore::Progress* progress);
+    spectrum_work::Progress* progress);
 
 struct ExploreState {
   SweepSetup sweep;

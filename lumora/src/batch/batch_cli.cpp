@@ -14,6 +14,7 @@
 #include "spectrum_batch/workbook.hpp"
 #include "spectrum_files/grid.hpp"
 #include "spectrum_files/read.hpp"
+#include "spectrum_work/job.hpp"
 
 #ifdef _WIN32
 #include <io.h>
@@ -319,10 +320,15 @@ int run(const std::vector<std::string>& arguments) {
   for (const std::string& name : *files) inputs.push_back(read_input(name));
 
   ProgressBar bar(!command->quiet && LUMORA_ISATTY(LUMORA_FILENO(stderr)) != 0);
-  command->options.progress = [&bar](std::size_t done, std::size_t total) {
-    if (total >= 100) bar.update(done, total);
-  };
-  const spectrum_batch::BatchReport report = spectrum_batch::run_batch(inputs, command->options);
+  spectrum_work::Progress progress;
+  command->options.progress = &progress;
+  const spectrum_batch::BatchReport report = spectrum_work::run_watched(
+      progress,
+      [&](spectrum_work::Progress&) { return spectrum_batch::run_batch(inputs, command->options); },
+      [&](const spectrum_work::Progress& p) {
+        if (p.total >= 100) bar.update(p.done, p.total);
+      });
+  if (progress.total >= 100) bar.update(progress.done, progress.total);
   bar.finish();
 
   for (const Output& output : command->outputs) {

@@ -136,7 +136,7 @@ int interrupted(std::FILE* err, std::size_t done, std::size_t total) {
 }
 
 int run_sweep(const Options& options, const std::string& text, std::FILE* out, std::FILE* err,
-              bool err_is_terminal, spectrum_explore::Progress& progress) {
+              bool err_is_terminal, spectrum_work::Progress& progress) {
   auto spec = spectrum_explore::read_sweep(text);
   if (!spec) return failure(err, spec.error());
   const std::size_t total = spectrum_explore::grid_of(*spec).size();
@@ -198,7 +198,7 @@ int run_sweep(const Options& options, const std::string& text, std::FILE* out, s
 // Runs `work` on its own thread while the calling thread draws the progress bar.
 template <class Work>
 auto with_progress_bar(std::FILE* err, bool enabled, std::string_view label,
-                       spectrum_explore::Progress& progress, Work work) {
+                       spectrum_work::Progress& progress, Work work) {
   ProgressBar bar(err, enabled, label);
   std::optional<decltype(work())> result;
   std::mutex mutex;
@@ -222,7 +222,7 @@ auto with_progress_bar(std::FILE* err, bool enabled, std::string_view label,
 }
 
 int run_design(const Options& options, const std::string& text, std::FILE* out, std::FILE* err,
-               bool err_is_terminal, spectrum_explore::Progress& progress) {
+               bool err_is_terminal, spectrum_work::Progress& progress) {
   auto goal = spectrum_explore::read_design(text);
   if (!goal) return failure(err, goal.error());
   const auto result = with_progress_bar(err, err_is_terminal, "逆向设计", progress, [&] {
@@ -233,7 +233,7 @@ int run_design(const Options& options, const std::string& text, std::FILE* out, 
 }
 
 int run_tolerance(const Options& options, const std::string& text, std::FILE* out, std::FILE* err,
-                  bool err_is_terminal, spectrum_explore::Progress& progress) {
+                  bool err_is_terminal, spectrum_work::Progress& progress) {
   auto spec = spectrum_explore::read_tolerance(text);
   if (!spec) return failure(err, spec.error());
   const auto result = with_progress_bar(err, err_is_terminal, "容差分析", progress, [&] {
@@ -254,7 +254,7 @@ bool is_explore_command(std::string_view word) {
 
 int run_explore(std::span<const std::string> arguments,
                 const std::function<std::string()>& read_stdin, std::FILE* out, std::FILE* err,
-                bool err_is_terminal, spectrum_explore::Progress& progress) {
+                bool err_is_terminal, spectrum_work::Progress& progress) {
   auto options = scan(arguments);
   if (!options) return usage_error(err, options.error());
   std::string text;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "spectrum_explore/parallel.hpp"
+#include "spectrum_work/parallel.hpp"
 
 namespace lumora {
 
@@ -22,7 +22,7 @@ bool is_explore_command(std::string_view word);
 // `progress.cancel` (set by the interrupt handler) stops the work. Returns the exit status.
 int run_explore(std::span<const std::string> arguments,
                 const std::function<std::string()>& read_stdin, std::FILE* out, std::FILE* err,
-                bool err_is_terminal, spectrum_explore::Progress& progress);
+                bool err_is_terminal, spectrum_work::Progress& progress);
 
 // The part of `lumora --help` about these commands (Chinese, then English).
 std::string explore_usage_chinese();

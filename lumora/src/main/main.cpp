@@ -68,7 +68,7 @@ std::vector<std::string> process_arguments(int argc, char** argv) {
 #endif
 
 // Ctrl-C during an exploration: the work stops at the next design and what is finished is kept.
-spectrum_explore::Progress exploration;
+spectrum_work::Progress exploration;
 void stop_exploration(int) { exploration.cancel = true; }
 
 bool standard_error_is_terminal() {

@@ -18,7 +18,6 @@
 //   5. otherwise it is an emitter.
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,6 +26,7 @@
 
 #include "spectrum_batch/figures.hpp"
 #include "spectrum_batch/limits.hpp"
+#include "spectrum_work/progress.hpp"
 
 namespace spectrum_batch {
 
@@ -48,8 +48,8 @@ struct BatchOptions {
   bool eye_comfort = false;         // the four-item judgement of every emitter
   std::vector<std::string> sheets;  // workbook sheets to read; empty: all
   unsigned threads = 0;             // 0: one per hardware thread
-  // Called as work is done, from any thread but never from two at once.
-  std::function<void(std::size_t done, std::size_t total)> progress;
+  // Counts the measured columns; cancelling it leaves the columns not yet measured empty.
+  spectrum_work::Progress* progress = nullptr;
 };
 
 struct Row {

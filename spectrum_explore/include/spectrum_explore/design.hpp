@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "spectrum_explore/figures.hpp"
-#include "spectrum_explore/parallel.hpp"
 #include "spectrum_explore/sweep.hpp"
+#include "spectrum_work/parallel.hpp"
 
 namespace spectrum_explore {
 
@@ -36,6 +36,7 @@ struct DesignResult {
 // The run succeeded, hit the target, passed the required items and kept K_B under its limit.
 bool feasible(const DesignFigures& figures, const DesignGoal& goal);
 
-DesignResult design(const DesignGoal& goal, unsigned threads, Progress* progress = nullptr);
+DesignResult design(const DesignGoal& goal, unsigned threads,
+                    spectrum_work::Progress* progress = nullptr);
 
 }  // namespace spectrum_explore

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "spectrum_explore/figures.hpp"
-#include "spectrum_explore/parallel.hpp"
 #include "spectrum_lumora/pipeline.hpp"
+#include "spectrum_work/parallel.hpp"
 
 namespace spectrum_explore {
 
@@ -53,10 +53,10 @@ SweepGrid grid_of(const SweepSpec& spec);
 // how many points were delivered.
 std::size_t sweep(const SweepSpec& spec, unsigned threads,
                   const std::function<bool(std::size_t, const DesignFigures&)>& deliver,
-                  Progress* progress = nullptr);
+                  spectrum_work::Progress* progress = nullptr);
 
 // All rows of a sweep, in grid order.
 std::vector<DesignFigures> sweep_all(const SweepSpec& spec, unsigned threads,
-                                     Progress* progress = nullptr);
+                                     spectrum_work::Progress* progress = nullptr);
 
 }  // namespace spectrum_explore

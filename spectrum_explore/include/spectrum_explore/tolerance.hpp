@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "spectrum_explore/figures.hpp"
-#include "spectrum_explore/parallel.hpp"
 #include "spectrum_lumora/pipeline.hpp"
+#include "spectrum_work/parallel.hpp"
 
 namespace spectrum_explore {
 
@@ -71,6 +71,6 @@ Deviation deviation_of(const ToleranceSpec& spec, std::size_t index);
 
 // Fails when the nominal design itself does not run (its message).
 std::expected<ToleranceResult, std::string> tolerance(const ToleranceSpec& spec, unsigned threads,
-                                                      Progress* progress = nullptr);
+                                                      spectrum_work::Progress* progress = nullptr);
 
 }  // namespace spectrum_explore

@@ -1,6 +1,7 @@
 #pragma once
-// Work spread over threads and handed back in index order, so what a caller writes does not
-// depend on how many threads computed it.
+// Work spread over threads. ordered_parallel hands results back in index order, so what a caller
+// writes does not depend on how many threads computed it; parallel_for runs each index once in any
+// order.
 
 #include <algorithm>
 #include <atomic>
@@ -11,20 +12,12 @@
 #include <thread>
 #include <vector>
 
-namespace spectrum_explore {
+#include "spectrum_work/progress.hpp"
 
-// Shared with whoever watches or stops the work (another thread, a signal handler's flag).
-struct Progress {
-  std::atomic<std::size_t> done{0};
-  std::atomic<std::size_t> total{0};
-  std::atomic<bool> cancel{false};
-};
+namespace spectrum_work {
 
-// The threads to use for `requested` (0: all the machine has).
-inline unsigned thread_count(unsigned requested) {
-  if (requested > 0) return requested;
-  return std::max(1u, std::thread::hardware_concurrency());
-}
+// The threads to use for `requested`: itself, or all the machine has when 0.
+unsigned thread_count(unsigned requested);
 
 // Computes compute(i) for i in [0, count) on `threads` worker threads and calls deliver(i, result)
 // on the calling thread in increasing i. Stops early when deliver returns false or
@@ -33,10 +26,7 @@ inline unsigned thread_count(unsigned requested) {
 template <class Result, class Compute, class Deliver>
 std::size_t ordered_parallel(std::size_t count, unsigned threads, Compute compute, Deliver deliver,
                              Progress* progress = nullptr) {
-  if (progress != nullptr) {
-    progress->total = count;
-    progress->done = 0;
-  }
+  if (progress != nullptr) progress->start(count);
   const std::size_t window = 1024;
   std::vector<std::optional<Result>> slots(std::min(window, std::max<std::size_t>(count, 1)));
   std::mutex mutex;
@@ -88,7 +78,7 @@ std::size_t ordered_parallel(std::size_t count, unsigned threads, Compute comput
     slot_free.notify_all();
     const bool go_on = deliver(index, std::move(result));
     if (progress != nullptr) progress->done = index + 1;
-    if (!go_on || (progress != nullptr && progress->cancel)) {
+    if (!go_on || (progress != nullptr && progress->cancelled())) {
       finish();
       return index + 1;
     }
@@ -97,4 +87,29 @@ std::size_t ordered_parallel(std::size_t count, unsigned threads, Compute comput
   return count;
 }
 
-}  // namespace spectrum_explore
+// Calls fn(i) once for each i in [0, count) on `threads` threads (the calling thread is one of
+// them), in no particular order. Counts each finished index in `progress` and, when it is
+// cancelled, starts no further index; returns how many indices ran.
+template <class Fn>
+std::size_t parallel_for(std::size_t count, unsigned threads, Fn fn, Progress* progress = nullptr) {
+  if (progress != nullptr) progress->start(count);
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> ran{0};
+  const auto work = [&] {
+    for (std::size_t i = next++; i < count; i = next++) {
+      if (progress != nullptr && progress->cancelled()) return;
+      fn(i);
+      ++ran;
+      if (progress != nullptr) ++progress->done;
+    }
+  };
+  const auto worker_count = static_cast<unsigned>(
+      std::min<std::size_t>(std::max(1u, threads), std::max<std::size_t>(count, 1)));
+  std::vector<std::jthread> pool;
+  for (unsigned t = 1; t < worker_count; ++t) pool.emplace_back(work);
+  work();
+  pool.clear();
+  return ran;
+}
+
+}  // namespace spectrum_work
