@@ -10,8 +10,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
-#include "platform/text_file.hpp"
+#include "tool/files.hpp"
 
 namespace lumora {
 namespace {
@@ -248,6 +249,34 @@ TEST_F(Cli, InlineRequestWinsOverStandardInputAndFileWinsOverInline) {
   EXPECT_NE(file_first.out.find("`fast`"), std::string::npos) << file_first.out;
   const Outcome ignored_before_json = run("--input a.json --json", R"({"mode":"stdin"})");
   EXPECT_NE(ignored_before_json.out.find("`stdin`"), std::string::npos) << ignored_before_json.out;
+}
+
+TEST_F(Cli, IgnoredArgumentsKeepTheAnswerAndAreNamedOnStandardError) {
+  spit(dir_ / "a.json", "{}");
+  const Outcome plain = run("--json '{}'");
+  ASSERT_EQ(plain.status, 0);
+  EXPECT_EQ(plain.err, "");
+  struct Case {
+    const char* arguments;
+    std::vector<std::string> named;  // each ignored argument, as standard error names it
+  };
+  const Case cases[] = {
+      {"--json '{}' --bogus", {"\"--bogus\"：请求已是前面的参数"}},
+      // A made-up option with a value: both words are extra arguments.
+      {"--json '{}' --blue led.csv", {"\"--blue\"", "\"led.csv\""}},
+      {"--json --input a.json '{\"mode\": \"fast\"}'",
+       {R"("{"mode": "fast"}"：请求取自 --input 文件)"}},
+      {"--quiet --json '{}'", {"\"--quiet\"：它在 --json 之前"}},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run(c.arguments);
+    EXPECT_EQ(r.status, 0) << c.arguments;
+    EXPECT_EQ(r.out, plain.out) << c.arguments;
+    for (const std::string& named : c.named) {
+      EXPECT_NE(r.err.find("lumora: 忽略参数 " + named), std::string::npos)
+          << c.arguments << ": " << r.err;
+    }
+  }
 }
 
 TEST_F(Cli, LastInputFileWinsAndAMissingFileStopsAtOnce) {

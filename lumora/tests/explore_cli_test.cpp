@@ -201,8 +201,10 @@ TEST_F(Explore, MistakesOnTheCommandLineAndInTheDocument) {
   const Case cases[] = {
       {"sweep '{}' --format xml", 2, "--format xml"},
       {"sweep '{}' --threads 0", 2, "--threads"},
-      {"design '{}' --bogus", 2, "--bogus"},
-      {"sweep '{}' --output", 2, "--output"},
+      {"design '{}' --bogus", 2, "未知选项 --bogus (unknown option)"},
+      {"sweep '{}' --output", 2, "--output 缺少参数值"},
+      {"tolerance '{}' -x", 2, "未知选项 -x"},
+      {"sweep '{}' '{}'", 2, "多余的参数"},
       {"sweep '{}'", 1, "缺少 \"sweep\""},
       {"design '{\"design\": {\"maximise\": \"x\"}}'", 1, "maximise"},
       {"tolerance '{\"blue_peak_nm\": 600, \"tolerance\": {}}'", 1, "标称设计无法计算"},

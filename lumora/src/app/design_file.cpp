@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "app/file_dialog.hpp"
-#include "platform/text_file.hpp"
+#include "tool/files.hpp"
 #include "spectrum_lumora/api.hpp"
 
 namespace lumora::app {

@@ -4,7 +4,7 @@
 
 #include "app/app.hpp"
 #include "app/file_dialog.hpp"
-#include "platform/text_file.hpp"
+#include "tool/files.hpp"
 #include "spectrum_colorimeter/cie.hpp"
 #include "spectrum_colorimeter/cie_json.hpp"
 #include "spectrum_grid/grid.hpp"

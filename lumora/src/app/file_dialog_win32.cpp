@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/file_dialog.hpp"
-#include "platform/windows_text.hpp"
+#include "tool/windows_text.hpp"
 
 namespace lumora::app {
 namespace {

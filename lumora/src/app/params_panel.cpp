@@ -4,7 +4,7 @@
 
 #include "app/file_dialog.hpp"
 #include "app/ui.hpp"
-#include "platform/text_file.hpp"
+#include "tool/files.hpp"
 #include "spectrum_display/gamut_coverage.hpp"
 #include "spectrum_files/grid.hpp"
 #include "spectrum_grid/model_limits.hpp"

@@ -8,7 +8,7 @@
 #include "app/app.hpp"
 #include "app/file_dialog.hpp"
 #include "app/ui.hpp"
-#include "platform/text_file.hpp"
+#include "tool/files.hpp"
 
 namespace lumora::app {
 

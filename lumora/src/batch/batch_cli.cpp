@@ -1,31 +1,25 @@
 #include "batch/batch_cli.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 #include <system_error>
 
-#include "platform/text_file.hpp"
 #include "spectrum_batch/batch.hpp"
 #include "spectrum_batch/report.hpp"
 #include "spectrum_batch/workbook.hpp"
 #include "spectrum_files/grid.hpp"
 #include "spectrum_files/read.hpp"
 #include "spectrum_work/job.hpp"
+#include "tool/files.hpp"
+#include "tool/options.hpp"
+#include "tool/process.hpp"
+#include "tool/progress_bar.hpp"
 
 #ifdef _WIN32
-#include <io.h>
-
-#include "platform/windows_text.hpp"
-#define LUMORA_ISATTY _isatty
-#define LUMORA_FILENO _fileno
-#else
-#include <unistd.h>
-#define LUMORA_ISATTY isatty
-#define LUMORA_FILENO fileno
+#include "tool/windows_text.hpp"
 #endif
 
 namespace lumora_batch {
@@ -54,7 +48,7 @@ struct Command {
 };
 
 void write_error(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  lumora::write_text(stderr, text);
   std::fflush(stderr);
 }
 
@@ -162,89 +156,52 @@ InputFile read_input(const std::string& name) {
   return file;
 }
 
-// "[#####-----]  350/1000 光谱" on standard error, redrawn when the share moves by a percent.
-class ProgressBar {
- public:
-  explicit ProgressBar(bool shown) : shown_(shown) {}
-  void update(std::size_t done, std::size_t total) {
-    if (!shown_ || total == 0) return;
-    const std::size_t percent = done * 100 / total;
-    if (percent == last_percent_ && done != total) return;
-    last_percent_ = percent;
-    constexpr std::size_t width = 30;
-    const std::size_t filled = done * width / total;
-    std::string line = "\r[" + std::string(filled, '#') + std::string(width - filled, '-') + "] " +
-                       std::to_string(done) + "/" + std::to_string(total) + " 光谱";
-    write_error(line);
-    drawn_ = true;
-  }
-  void finish() {
-    if (drawn_) write_error("\n");
-  }
-
- private:
-  bool shown_;
-  bool drawn_ = false;
-  std::size_t last_percent_ = 101;
-};
+constexpr lumora::OptionSpec batch_options[] = {
+    {"--filters", false},   {"--emitters", false}, {"--eye-comfort", false}, {"--quiet", false},
+    {"--illuminant", true}, {"--limits", true},    {"--sheet", true},        {"--output", true},
+    {"--format", true},     {"--threads", true}};
 
 std::expected<Command, std::string> parse(const std::vector<std::string>& arguments) {
   Command command;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    const auto value = [&]() -> std::expected<std::string, std::string> {
-      if (i + 1 >= arguments.size()) {
-        return std::unexpected(argument + " 缺少参数值 (" + argument + " needs a value)");
-      }
-      return arguments[++i];
-    };
-    if (argument == "--filters") {
+  auto scanned = lumora::scan_arguments(arguments, batch_options);
+  if (!scanned) return std::unexpected(scanned.error());
+  for (const lumora::ScannedArgument& argument : *scanned) {
+    const std::string& name = argument.name;
+    if (name.empty()) {
+      command.inputs.push_back(*argument.value);
+    } else if (name == "--filters") {
       command.options.mode = ClassMode::filters;
-    } else if (argument == "--emitters") {
+    } else if (name == "--emitters") {
       command.options.mode = ClassMode::emitters;
-    } else if (argument == "--eye-comfort") {
+    } else if (name == "--eye-comfort") {
       command.options.eye_comfort = true;
-    } else if (argument == "--quiet") {
+    } else if (name == "--quiet") {
       command.quiet = true;
-    } else if (argument == "--illuminant" || argument == "--limits" || argument == "--sheet" ||
-               argument == "--output" || argument == "--format" || argument == "--threads") {
-      auto text = value();
-      if (!text) return std::unexpected(text.error());
-      if (argument == "--illuminant") {
-        command.illuminant = *text;
-      } else if (argument == "--limits") {
-        command.limits_path = *text;
-      } else if (argument == "--sheet") {
-        command.options.sheets.push_back(*text);
-      } else if (argument == "--output") {
-        const auto form = form_of_path(*text);
-        if (!form) {
-          return std::unexpected("--output 文件须以 .csv、.json 或 .xlsx 结尾，实际 \"" + *text +
-                                 "\" (--output takes a .csv, .json or .xlsx file)");
-        }
-        command.outputs.push_back({*text, *form});
-      } else if (argument == "--format") {
-        const auto form = form_named(*text);
-        if (!form || *form == ReportForm::xlsx) {
-          return std::unexpected("--format 只接受 csv 或 json，实际 \"" + *text +
-                                 "\" (--format takes csv or json; XLSX goes to an --output file)");
-        }
-        command.stdout_form = *form;
-      } else {
-        unsigned threads = 0;
-        const auto [end, error] =
-            std::from_chars(text->data(), text->data() + text->size(), threads);
-        if (error != std::errc{} || end != text->data() + text->size() || threads == 0 ||
-            threads > 1024) {
-          return std::unexpected("--threads 须为 1 到 1024 的整数，实际 \"" + *text +
-                                 "\" (--threads takes a whole number from 1 to 1024)");
-        }
-        command.options.threads = threads;
+    } else if (name == "--illuminant") {
+      command.illuminant = *argument.value;
+    } else if (name == "--limits") {
+      command.limits_path = *argument.value;
+    } else if (name == "--sheet") {
+      command.options.sheets.push_back(*argument.value);
+    } else if (name == "--output") {
+      const std::string& path = *argument.value;
+      const auto form = form_of_path(path);
+      if (!form) {
+        return std::unexpected("--output 文件须以 .csv、.json 或 .xlsx 结尾，实际 \"" + path +
+                               "\" (--output takes a .csv, .json or .xlsx file)");
       }
-    } else if (argument.starts_with("--")) {
-      return std::unexpected("未知选项 " + argument + " (unknown option)");
-    } else {
-      command.inputs.push_back(argument);
+      command.outputs.push_back({path, *form});
+    } else if (name == "--format") {
+      const auto form = form_named(*argument.value);
+      if (!form || *form == ReportForm::xlsx) {
+        return std::unexpected("--format 只接受 csv 或 json，实际 \"" + *argument.value +
+                               "\" (--format takes csv or json; XLSX goes to an --output file)");
+      }
+      command.stdout_form = *form;
+    } else if (name == "--threads") {
+      auto threads = lumora::thread_option(*argument.value);
+      if (!threads) return std::unexpected(threads.error());
+      command.options.threads = *threads;
     }
   }
   if (command.inputs.empty()) {
@@ -280,8 +237,7 @@ std::expected<spectrum_batch::Illuminant, std::string> illuminant_named(const st
 int run(const std::vector<std::string>& arguments) {
   if (std::ranges::find(arguments, "--help") != arguments.end() ||
       std::ranges::find(arguments, "-h") != arguments.end()) {
-    const std::string text = usage_text() + "\n";
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    lumora::write_text(stdout, usage_text() + "\n");
     return exit_ok;
   }
   auto command = parse(arguments);
@@ -319,17 +275,14 @@ int run(const std::vector<std::string>& arguments) {
   inputs.reserve(files->size());
   for (const std::string& name : *files) inputs.push_back(read_input(name));
 
-  ProgressBar bar(!command->quiet && LUMORA_ISATTY(LUMORA_FILENO(stderr)) != 0);
+  lumora::ProgressBar bar(stderr, !command->quiet && lumora::is_terminal(stderr), "光谱");
   spectrum_work::Progress progress;
   command->options.progress = &progress;
   const spectrum_batch::BatchReport report = spectrum_work::run_watched(
       progress,
       [&](spectrum_work::Progress&) { return spectrum_batch::run_batch(inputs, command->options); },
-      [&](const spectrum_work::Progress& p) {
-        if (p.total >= 100) bar.update(p.done, p.total);
-      });
-  if (progress.total >= 100) bar.update(progress.done, progress.total);
-  bar.finish();
+      [&](const spectrum_work::Progress& p) { bar.show(p); });
+  bar.finish(progress);
 
   for (const Output& output : command->outputs) {
     std::string bytes;
@@ -346,7 +299,7 @@ int run(const std::vector<std::string>& arguments) {
       bytes = std::move(*workbook);
     }
     if (output.path.empty()) {
-      std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+      lumora::write_text(stdout, bytes);
       std::fflush(stdout);
       continue;
     }

@@ -13,43 +13,18 @@
 #include <vector>
 
 #include "explore_cli.hpp"
-#include "platform/text_file.hpp"
 #include "spectrum_files/grid.hpp"
 #include "spectrum_files/write.hpp"
 #include "spectrum_grid/grid.hpp"
 #include "spectrum_lumora/api.hpp"
 #include "spectrum_lumora/summary.hpp"
 #include "spectrum_text/utf8.hpp"
-
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-
-#include "platform/windows_text.hpp"
-#endif
+#include "tool/files.hpp"
+#include "tool/options.hpp"
+#include "tool/process.hpp"
 
 namespace lumora {
 namespace {
-
-// Writes the bytes unchanged. A Windows console shows bytes in its own code page, which need not
-// be UTF-8, so there the text goes to it as UTF-16 instead.
-void write_to(std::FILE* stream, std::string_view text) {
-#ifdef _WIN32
-  const int descriptor = _fileno(stream);
-  if (descriptor >= 0) {
-    const auto console = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
-    DWORD mode = 0;
-    if (GetConsoleMode(console, &mode)) {
-      std::fflush(stream);
-      const std::wstring wide = wide_from_utf8(text);
-      DWORD written = 0;
-      WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
-      return;
-    }
-  }
-#endif
-  std::fwrite(text.data(), 1, text.size(), stream);
-}
 
 // A spectrum named on the command line and where it goes in the request.
 struct SpectrumFile {
@@ -57,12 +32,23 @@ struct SpectrumFile {
   std::string path;
 };
 
-constexpr std::string_view spectrum_options[] = {"--red", "--cf-r", "--cf-g", "--cf-b",
-                                                 "--transmission"};
+constexpr OptionSpec json_mode_options[] = {
+    {"--input", true}, {"--output", true},       {"--format", true},
+    {"--red", true},   {"--cf-r", true},         {"--cf-g", true},
+    {"--cf-b", true},  {"--transmission", true}, {"--spectra-out", true}};
 
 bool is_spectrum_option(std::string_view argument) {
-  return std::find(std::begin(spectrum_options), std::end(spectrum_options), argument) !=
-         std::end(spectrum_options);
+  return argument == "--red" || argument == "--cf-r" || argument == "--cf-g" ||
+         argument == "--cf-b" || argument == "--transmission";
+}
+
+// How an ignored argument is shown: whole when short, else its start.
+std::string shown_argument(const std::string& argument) {
+  constexpr std::size_t longest = 60;
+  if (argument.size() <= longest) return argument;
+  std::size_t end = longest;
+  while (end > 0 && (static_cast<unsigned char>(argument[end]) & 0xC0) == 0x80) --end;
+  return argument.substr(0, end) + "…";
 }
 
 // Reads the file and puts it on the grid into the request; the error is the error document's
@@ -151,39 +137,49 @@ CliOutcome run_cli(std::span<const std::string> arguments,
   spectrum_lumora::ReportForm form = spectrum_lumora::ReportForm::full;
   std::vector<SpectrumFile> spectrum_files;
   std::optional<std::string> spectra_out;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    const bool has_next = i + 1 < arguments.size();
-    if (argument == "--input" && has_next) {
+  std::vector<std::string> notes;
+  // Options whose value is missing and every other word are operands here: the first is the
+  // request itself, the rest are ignored, each with a note on standard error.
+  const auto scanned = scan_arguments(arguments, json_mode_options, Strictness::lenient);
+  for (const ScannedArgument& argument : *scanned) {
+    const std::string& name = argument.name;
+    const std::string& value = *argument.value;
+    if (name == "--input") {
       // Read at this moment: a later --output does not receive a read failure.
-      auto text = read_text_file(arguments[i + 1]);
-      if (!text) return {false, "读取输入文件失败: " + text.error(), output_path};
+      auto text = read_text_file(value);
+      if (!text) return {false, "读取输入文件失败: " + text.error(), output_path, false, notes};
       file_request = std::move(*text);
-      ++i;
-    } else if (argument == "--output" && has_next) {
-      output_path = arguments[i + 1];
-      ++i;
-    } else if (is_spectrum_option(argument) && has_next) {
-      spectrum_files.push_back({argument, arguments[++i]});
-    } else if (argument == "--spectra-out" && has_next) {
-      spectra_out = arguments[++i];
-    } else if (argument == "--format" && has_next) {
-      const std::string& name = arguments[++i];
-      if (name == "report") {
+    } else if (name == "--output") {
+      output_path = value;
+    } else if (is_spectrum_option(name)) {
+      spectrum_files.push_back({name, value});
+    } else if (name == "--spectra-out") {
+      spectra_out = value;
+    } else if (name == "--format") {
+      if (value == "report") {
         form = spectrum_lumora::ReportForm::full;
-      } else if (name == "summary") {
+      } else if (value == "summary") {
         form = spectrum_lumora::ReportForm::summary;
-      } else if (name == "csv") {
+      } else if (value == "csv") {
         form = spectrum_lumora::ReportForm::csv;
       } else {
         return {false,
-                "lumora: --format 只接受 report、summary 或 csv，实际 \"" + name +
+                "lumora: --format 只接受 report、summary 或 csv，实际 \"" + value +
                     "\" (--format takes report, summary or csv)\n",
-                std::nullopt, true};
+                std::nullopt,
+                true,
+                {}};
       }
     } else if (!inline_request) {
-      inline_request = argument;
+      inline_request = value;
+    } else {
+      notes.push_back("lumora: 忽略参数 \"" + shown_argument(value) +
+                      "\"：请求已是前面的参数 (ignored: the request was given before it)");
     }
+  }
+  if (file_request && inline_request) {
+    notes.push_back("lumora: 忽略参数 \"" + shown_argument(*inline_request) +
+                    "\"：请求取自 --input 文件 (ignored: the request comes from the --input file)");
   }
   const std::string request = file_request     ? *file_request
                               : inline_request ? *inline_request
@@ -191,36 +187,37 @@ CliOutcome run_cli(std::span<const std::string> arguments,
   // A request that is not UTF-8 is named as such rather than as a JSON fault at its first
   // strange byte.
   if (const std::size_t bad = spectrum_text::first_invalid_utf8(request); bad != request.size()) {
-    return {false, spectrum_lumora::error_json(spectrum_lumora::request_not_utf8(bad)),
-            output_path};
+    return {false, spectrum_lumora::error_json(spectrum_lumora::request_not_utf8(bad)), output_path,
+            false, notes};
   }
   if (spectrum_files.empty() && !spectra_out) {
     auto answer = spectrum_lumora::run_request(request, form);
-    return {answer.ok, std::move(answer.text), output_path};
+    return {answer.ok, std::move(answer.text), output_path, false, notes};
   }
   auto input = spectrum_lumora::parse_studio_input(request);
   if (!input) {
-    return {false, spectrum_lumora::error_json("输入 JSON 解析失败: " + input.error()),
-            output_path};
+    return {false, spectrum_lumora::error_json("输入 JSON 解析失败: " + input.error()), output_path,
+            false, notes};
   }
   for (const auto& file : spectrum_files) {
     if (auto applied = apply_spectrum_file(file, *input); !applied) {
-      return {false, spectrum_lumora::error_json(applied.error()), output_path};
+      return {false, spectrum_lumora::error_json(applied.error()), output_path, false, notes};
     }
   }
   spectrum_lumora::StudioReport report;
   auto answer = spectrum_lumora::run_request(*input, form, &report);
   if (answer.ok && spectra_out) {
     if (auto written = write_spectra(*spectra_out, report); !written) {
-      return {false, spectrum_lumora::error_json(written.error()), output_path};
+      return {false, spectrum_lumora::error_json(written.error()), output_path, false, notes};
     }
   }
-  return {answer.ok, std::move(answer.text), output_path};
+  return {answer.ok, std::move(answer.text), output_path, false, notes};
 }
 
 void finish_cli(const CliOutcome& outcome) {
+  for (const std::string& note : outcome.notes) write_text(stderr, note + "\n");
   if (outcome.usage_error) {
-    write_to(stderr, outcome.text);
+    write_text(stderr, outcome.text);
     std::exit(exit_usage);
   }
   const bool success = outcome.success;
@@ -228,12 +225,12 @@ void finish_cli(const CliOutcome& outcome) {
   const std::optional<std::string>& output_path = outcome.output_path;
   if (output_path) {
     if (auto written = write_file_atomically(*output_path, text); !written) {
-      write_to(stderr, "写入输出文件失败: " + written.error() + "\n");
+      write_text(stderr, "写入输出文件失败: " + written.error() + "\n");
       std::exit(exit_failure);
     }
   } else {
-    write_to(stdout, text);
-    write_to(stdout, "\n");
+    write_text(stdout, text);
+    write_text(stdout, "\n");
     std::fflush(stdout);
   }
   if (!success) std::exit(exit_failure);
@@ -290,13 +287,5 @@ Request fields, examples and every figure: see README.md.)";
 }
 
 std::string version_text() { return "lumora " LUMORA_VERSION; }
-
-std::string read_all_stdin() {
-  std::string text;
-  char buffer[65536];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) text.append(buffer, n);
-  return text;
-}
 
 }  // namespace lumora

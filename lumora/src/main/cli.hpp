@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace lumora {
 
@@ -20,6 +21,8 @@ struct CliOutcome {
   std::string text;      // the response document, or a plain-text read failure
   std::optional<std::string> output_path;
   bool usage_error = false;  // `text` is a message for standard error; exit_usage
+  // Arguments that were ignored and why, for standard error.
+  std::vector<std::string> notes;
 };
 
 // The text of `lumora --help` (Chinese, then English) and of `lumora --version`, without the
@@ -37,8 +40,5 @@ CliOutcome run_cli(std::span<const std::string> arguments,
 // or the file cannot be written; otherwise returns. A usage error goes to standard error and ends
 // the process with exit_usage.
 void finish_cli(const CliOutcome& outcome);
-
-// Standard input's bytes, as far as they could be read (run_cli checks that they are UTF-8).
-std::string read_all_stdin();
 
 }  // namespace lumora

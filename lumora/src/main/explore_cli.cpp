@@ -2,25 +2,22 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 #include "cli.hpp"
-#include "platform/text_file.hpp"
 #include "spectrum_explore/design.hpp"
 #include "spectrum_explore/explore_json.hpp"
 #include "spectrum_explore/sweep.hpp"
 #include "spectrum_explore/tolerance.hpp"
 #include "spectrum_text/utf8.hpp"
+#include "spectrum_work/job.hpp"
+#include "tool/files.hpp"
+#include "tool/options.hpp"
+#include "tool/progress_bar.hpp"
 
 namespace lumora {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 struct Options {
   std::string command;
@@ -31,35 +28,34 @@ struct Options {
   unsigned threads = 0;
 };
 
+constexpr OptionSpec explore_options[] = {
+    {"--input", true}, {"--output", true}, {"--format", true}, {"--threads", true}};
+
 // The command line after the command's name; the error is a usage message.
 std::expected<Options, std::string> scan(std::span<const std::string> arguments) {
   Options options;
   options.command = arguments[0];
   options.format = options.command == "sweep" ? "csv" : "json";
-  for (std::size_t i = 1; i < arguments.size(); ++i) {
-    const std::string& a = arguments[i];
-    const auto value = [&]() -> std::expected<std::string, std::string> {
-      if (i + 1 >= arguments.size()) return std::unexpected(a + " 需要一个值 / needs a value");
-      return arguments[++i];
-    };
-    if (a == "--input" || a == "--output" || a == "--format" || a == "--threads") {
-      auto v = value();
-      if (!v) return std::unexpected(v.error());
-      if (a == "--input") options.input_path = *v;
-      if (a == "--output") options.output_path = *v;
-      if (a == "--format") options.format = *v;
-      if (a == "--threads") {
-        unsigned n = 0;
-        const auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
-        if (ec != std::errc() || end != v->data() + v->size() || n == 0 || n > 1024) {
-          return std::unexpected("--threads 须为 1–1024 的整数 / must be a whole number 1-1024");
-        }
-        options.threads = n;
-      }
-    } else if (a.starts_with("--")) {
-      return std::unexpected("未知选项 / unknown option: " + a);
+  auto scanned = scan_arguments(arguments.subspan(1), explore_options);
+  if (!scanned) return std::unexpected(scanned.error());
+  for (const ScannedArgument& argument : *scanned) {
+    const std::string& value = *argument.value;
+    if (argument.name == "--input") {
+      options.input_path = value;
+    } else if (argument.name == "--output") {
+      options.output_path = value;
+    } else if (argument.name == "--format") {
+      options.format = value;
+    } else if (argument.name == "--threads") {
+      auto threads = thread_option(value);
+      if (!threads) return std::unexpected(threads.error());
+      options.threads = *threads;
     } else if (!options.document) {
-      options.document = a;
+      options.document = value;
+    } else {
+      return std::unexpected(
+          "多余的参数 \"" + value +
+          "\"：文档已是前面的参数 (extra argument: the document was given before it)");
     }
   }
   const bool known_format =
@@ -72,39 +68,6 @@ std::expected<Options, std::string> scan(std::span<const std::string> arguments)
   }
   return options;
 }
-
-// A progress bar with the estimated time left, redrawn at most ten times a second.
-class ProgressBar {
- public:
-  ProgressBar(std::FILE* err, bool enabled, std::string_view label)
-      : err_(err), enabled_(enabled), label_(label), start_(Clock::now()) {}
-
-  void show(std::size_t done, std::size_t total, bool final = false) {
-    if (!enabled_ || total == 0) return;
-    const auto now = Clock::now();
-    if (!final && now - last_ < std::chrono::milliseconds(100)) return;
-    last_ = now;
-    const double share = static_cast<double>(done) / static_cast<double>(total);
-    const double elapsed = std::chrono::duration<double>(now - start_).count();
-    const int filled = static_cast<int>(share * 30);
-    std::string bar(static_cast<std::size_t>(filled), '#');
-    bar.resize(30, '-');
-    std::string left = done > 0 && done < total
-                           ? fmt::format("  剩余 {:.1f} s", elapsed * (1 - share) / share)
-                           : "";
-    std::fprintf(err_, "\r%s [%s] %zu/%zu (%.0f%%)%s   ", label_.c_str(), bar.c_str(), done, total,
-                 share * 100, left.c_str());
-    if (final) std::fputc('\n', err_);
-    std::fflush(err_);
-  }
-
- private:
-  std::FILE* err_;
-  bool enabled_;
-  std::string label_;
-  Clock::time_point start_;
-  Clock::time_point last_{};
-};
 
 int usage_error(std::FILE* err, std::string_view message) {
   std::fprintf(err, "%.*s\n", static_cast<int>(message.size()), message.data());
@@ -175,12 +138,12 @@ int run_sweep(const Options& options, const std::string& text, std::FILE* out, s
           block.clear();
           if (!file) std::fflush(out);
         }
-        bar.show(index + 1, total);
+        bar.show(progress);
         return true;
       },
       &progress);
   if (!block.empty()) write(block);
-  bar.show(done, total, true);
+  bar.finish(progress);
   if (!write_error.empty()) {
     return failure(
         err, fmt::format("无法写入 {}: {}", options.output_path.value_or("标准输出"), write_error));
@@ -197,28 +160,14 @@ int run_sweep(const Options& options, const std::string& text, std::FILE* out, s
 
 // Runs `work` on its own thread while the calling thread draws the progress bar.
 template <class Work>
-auto with_progress_bar(std::FILE* err, bool enabled, std::string_view label,
+auto with_progress_bar(std::FILE* err, bool enabled, std::string label,
                        spectrum_work::Progress& progress, Work work) {
-  ProgressBar bar(err, enabled, label);
-  std::optional<decltype(work())> result;
-  std::mutex mutex;
-  std::condition_variable finished;
-  std::jthread worker([&] {
-    auto value = work();
-    std::lock_guard lock(mutex);
-    result.emplace(std::move(value));
-    finished.notify_one();
-  });
-  {
-    std::unique_lock lock(mutex);
-    while (!finished.wait_for(lock, std::chrono::milliseconds(100),
-                              [&] { return result.has_value(); })) {
-      bar.show(progress.done, progress.total);
-    }
-  }
-  worker.join();
-  bar.show(progress.done, progress.total, true);
-  return std::move(*result);
+  ProgressBar bar(err, enabled, std::move(label));
+  auto result = spectrum_work::run_watched(
+      progress, [&](spectrum_work::Progress&) { return work(); },
+      [&](const spectrum_work::Progress& p) { bar.show(p); });
+  bar.finish(progress);
+  return result;
 }
 
 int run_design(const Options& options, const std::string& text, std::FILE* out, std::FILE* err,

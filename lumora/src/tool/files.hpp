@@ -11,6 +11,9 @@ namespace lumora {
 // The file's bytes as UTF-8 text; the error is the system's description of the failure.
 std::expected<std::string, std::string> read_text_file(const std::string& path);
 
+// Standard input's bytes, as far as they could be read.
+std::string read_all_stdin();
+
 // Writes `text` to `path`. A regular file (or a new one) is written to a temporary file beside it
 // and renamed over it, so a failed write never leaves a half-written file and keeps the old
 // content; a device or pipe is written directly. The error is the system's description.

@@ -1,4 +1,4 @@
-#include "platform/text_file.hpp"
+#include "tool/files.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "platform/windows_text.hpp"
+#include "tool/windows_text.hpp"
 #endif
 
 namespace lumora {
@@ -80,6 +80,14 @@ std::expected<void, std::string> write_directly(const fs::path& path, std::strin
 }
 
 }  // namespace
+
+std::string read_all_stdin() {
+  std::string text;
+  char buffer[65536];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) text.append(buffer, n);
+  return text;
+}
 
 std::expected<std::string, std::string> read_text_file(const std::string& path) {
   std::FILE* file = open_file(path_from_utf8(path), false);
