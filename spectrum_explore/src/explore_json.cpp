@@ -7,6 +7,7 @@
 
 #include "spectrum_lumora/api.hpp"
 #include "spectrum_text/json_read.hpp"
+#include "spectrum_text/table.hpp"
 
 namespace spectrum_explore {
 namespace {
@@ -288,9 +289,7 @@ std::string tolerance_csv(const ToleranceResult& result) {
   std::string out = "sample,filter_scale_r,filter_scale_g,filter_scale_b,delta_uv," + csv_header();
   for (std::size_t i = 0; i < result.samples.size(); ++i) {
     const auto& s = result.samples[i];
-    const auto value = [](double v) {
-      return std::isfinite(v) ? fmt::format("{}", v) : std::string();
-    };
+    const auto value = [](double v) { return spectrum_text::table_number(v); };
     out += fmt::format("\n{},{},{},{},{},{}", i, value(s.filter_scale[0]), value(s.filter_scale[1]),
                        value(s.filter_scale[2]), value(s.delta_uv), csv_row(s.figures));
   }

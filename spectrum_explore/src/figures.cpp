@@ -1,15 +1,13 @@
 #include "spectrum_explore/figures.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <nlohmann/json.hpp>
+#include <vector>
 
 #include "spectrum_display/gamut_coverage.hpp"
 #include "spectrum_lumora/error.hpp"
-#include "spectrum_text/json_write.hpp"
+#include "spectrum_text/table.hpp"
 
 namespace spectrum_explore {
 namespace {
@@ -60,27 +58,6 @@ constexpr FigureInfo figure_table[] = {
     {Figure::white_cct_k, "white_cct_k", "白点相关色温", "K"},
     {Figure::checks_passed, "checks_passed", "护眼通过项数", ""},
 };
-
-// Shortest round-trip form; "" (CSV) or "null" (JSON) for a value that is not a number.
-std::string number(double value, const char* missing) {
-  return std::isfinite(value) ? fmt::format("{}", value) : std::string(missing);
-}
-
-// A JSON string literal, escaped as every JSON text of the program is.
-std::string json_string(std::string_view text) {
-  return spectrum_text::write_json(nlohmann::json(std::string(text)),
-                                   spectrum_text::JsonStyle::Compact);
-}
-
-std::string csv_text(std::string_view text) {
-  if (text.find_first_of(",\"\n\r") == std::string_view::npos) return std::string(text);
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
 
 // The columns in output order; a column is a number, a flag or a text.
 struct Column {
@@ -242,51 +219,47 @@ double value_of(const DesignFigures& f, Figure figure) {
   return nan;
 }
 
-std::string csv_header() {
-  std::string out;
-  for (const auto& column : columns) {
-    if (!out.empty()) out += ',';
-    out += column.key;
-  }
-  return out;
+namespace {
+
+// The table writer's description of the columns, in the same order.
+const std::vector<spectrum_text::TableColumn>& table_columns() {
+  static const std::vector<spectrum_text::TableColumn> described = [] {
+    std::vector<spectrum_text::TableColumn> out;
+    for (const auto& column : columns) {
+      out.push_back({column.key, column.number ? spectrum_text::ColumnKind::number
+                                 : column.flag ? spectrum_text::ColumnKind::flag
+                                               : spectrum_text::ColumnKind::text});
+    }
+    return out;
+  }();
+  return described;
 }
 
-std::string csv_row(const DesignFigures& f) {
-  std::string out;
-  bool first = true;
+std::vector<spectrum_text::TableCell> cells_of(const DesignFigures& f) {
+  std::vector<spectrum_text::TableCell> cells;
+  cells.reserve(std::size(columns));
   for (const auto& column : columns) {
-    if (!first) out += ',';
-    first = false;
     if (column.number) {
-      out += number(column.number(f), "");
+      cells.emplace_back(column.number(f));
     } else if (column.flag) {
-      out += column.flag(f) ? "true" : "false";
+      cells.emplace_back(column.flag(f));
     } else {
-      out += csv_text(*column.text(f));
+      cells.emplace_back(*column.text(f));
     }
   }
-  return out;
+  return cells;
+}
+
+}  // namespace
+
+std::string csv_header() { return spectrum_text::csv_header(table_columns()); }
+
+std::string csv_row(const DesignFigures& f) {
+  return spectrum_text::csv_row(table_columns(), cells_of(f));
 }
 
 std::string json_object(const DesignFigures& f) {
-  std::string out = "{";
-  bool first = true;
-  for (const auto& column : columns) {
-    if (column.text && column.text(f)->empty()) continue;
-    if (!first) out += ',';
-    first = false;
-    out += '"';
-    out += column.key;
-    out += "\":";
-    if (column.number) {
-      out += number(column.number(f), "null");
-    } else if (column.flag) {
-      out += column.flag(f) ? "true" : "false";
-    } else {
-      out += json_string(*column.text(f));
-    }
-  }
-  return out + "}";
+  return spectrum_text::json_line(table_columns(), cells_of(f));
 }
 
 }  // namespace spectrum_explore

@@ -109,7 +109,7 @@ TEST(Sweep, OneAndTwoThreadsWriteTheSameRows) {
 
 TEST(Sweep, StopsWhenCancelledAndKeepsAPrefix) {
   const SweepSpec spec = mixed_sweep();
-  Progress progress;
+  spectrum_work::Progress progress;
   std::vector<std::size_t> seen;
   const std::size_t delivered = sweep(
       spec, 2,

@@ -10,6 +10,7 @@
 #include "spectrum_display/ucs.hpp"
 #include "spectrum_lumora/api.hpp"
 #include "spectrum_text/json_write.hpp"
+#include "spectrum_text/table.hpp"
 
 namespace spectrum_lumora {
 namespace {
@@ -91,54 +92,52 @@ std::vector<Figure> figures(const StudioInput& input, const StudioReport& report
   };
 }
 
-// A CSV cell: numbers in their shortest round-trip form, NaN empty, text quoted when it must be.
-std::string csv_cell(const Figure& figure) {
-  return std::visit(
-      [](const auto& value) -> std::string {
-        using T = std::decay_t<decltype(value)>;
-        if constexpr (std::is_same_v<T, double>) {
-          return std::isfinite(value) ? spectrum_text::json_number(value) : "";
-        } else if constexpr (std::is_same_v<T, unsigned>) {
-          return std::to_string(value);
-        } else if constexpr (std::is_same_v<T, bool>) {
-          return value ? "true" : "false";
-        } else {
-          if (value.find_first_of(",\"\n") == std::string::npos) return value;
-          std::string quoted = "\"";
-          for (const char c : value) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-          return quoted + "\"";
-        }
-      },
-      figure.value);
+// The table writer's view of the figures: their columns and one row of cells.
+std::vector<spectrum_text::TableColumn> columns_of(const std::vector<Figure>& figures) {
+  std::vector<spectrum_text::TableColumn> columns;
+  for (const auto& figure : figures) {
+    const auto kind = std::holds_alternative<bool>(figure.value) ? spectrum_text::ColumnKind::flag
+                      : std::holds_alternative<std::string>(figure.value)
+                          ? spectrum_text::ColumnKind::text
+                          : spectrum_text::ColumnKind::number;
+    columns.push_back({figure.name, kind});
+  }
+  return columns;
 }
 
-Json summary_object(const StudioInput& input, const StudioReport& report) {
-  Json summary = Json::object();
-  for (const auto& figure : figures(input, report)) {
-    std::visit([&](const auto& value) { summary[figure.name] = value; }, figure.value);
+std::vector<spectrum_text::TableCell> cells_of(const std::vector<Figure>& figures) {
+  std::vector<spectrum_text::TableCell> cells;
+  for (const auto& figure : figures) {
+    std::visit(
+        [&](const auto& value) {
+          using T = std::decay_t<decltype(value)>;
+          if constexpr (std::is_same_v<T, unsigned>) {
+            cells.emplace_back(static_cast<double>(value));
+          } else {
+            cells.emplace_back(value);
+          }
+        },
+        figure.value);
   }
-  return summary;
+  return cells;
+}
+
+// The figures as one compact JSON object, in column order.
+std::string summary_object(const StudioInput& input, const StudioReport& report) {
+  const auto all = figures(input, report);
+  return spectrum_text::json_line(columns_of(all), cells_of(all));
 }
 
 }  // namespace
 
 std::string summary_json(const StudioInput& input, const StudioReport& report) {
-  return spectrum_text::write_json(summary_object(input, report),
-                                   spectrum_text::JsonStyle::Compact);
+  return summary_object(input, report);
 }
 
 std::string summary_csv(const StudioInput& input, const StudioReport& report) {
-  std::string header;
-  std::string row;
-  for (const auto& figure : figures(input, report)) {
-    if (!header.empty()) {
-      header += ',';
-      row += ',';
-    }
-    header += figure.name;
-    row += csv_cell(figure);
-  }
-  return header + "\n" + row;
+  const auto all = figures(input, report);
+  const auto columns = columns_of(all);
+  return spectrum_text::csv_header(columns) + "\n" + spectrum_text::csv_row(columns, cells_of(all));
 }
 
 Answer run_request(std::string_view text, ReportForm form) {
@@ -156,9 +155,9 @@ Answer run_request(const StudioInput& input, ReportForm form, StudioReport* repo
   } else if (form == ReportForm::csv) {
     answer.text = summary_csv(input, *report);
   } else {
-    const Json document = {
-        {"api_version", api_version}, {"ok", true}, {"summary", summary_object(input, *report)}};
-    answer.text = spectrum_text::write_json(document, spectrum_text::JsonStyle::Compact);
+    answer.text = "{\"api_version\":" +
+                  spectrum_text::write_json(Json(api_version), spectrum_text::JsonStyle::Compact) +
+                  ",\"ok\":true,\"summary\":" + summary_object(input, *report) + "}";
   }
   if (report_out) *report_out = std::move(*report);
   return answer;
