@@ -65,10 +65,10 @@ struct Document {
 Read<Document> read_document(std::string_view text, std::string_view section_key,
                              std::string_view section) {
   auto base = spectrum_lumora::parse_studio_input(text);
-  if (!base) return std::unexpected("输入 JSON 解析失败: " + base.error());
+  if (!base) return std::unexpected(spectrum_lumora::request_parse_failed(base.error()));
   Document document{std::move(*base), {}, nullptr};
   auto root = spectrum_text::parse_json(text);
-  if (!root) return std::unexpected("输入 JSON 解析失败: " + root.error());
+  if (!root) return std::unexpected(spectrum_lumora::request_parse_failed(root.error()));
   document.root = std::move(*root);
   const auto* object = std::get_if<JsonValue::Object>(&document.root.data);
   const JsonValue* member = object ? spectrum_text::find_member(*object, section_key) : nullptr;

@@ -254,9 +254,13 @@ std::string request_json(const StudioInput& input) {
   return spectrum_text::write_json(request, spectrum_text::JsonStyle::Indented);
 }
 
+std::string request_parse_failed(std::string_view reason) {
+  return "输入 JSON 解析失败: " + std::string(reason);
+}
+
 std::string request_not_utf8(std::size_t offset) {
-  return "输入 JSON 解析失败: 请求不是有效的 UTF-8 文本（第 " + std::to_string(offset + 1) +
-         " 字节起无法解码）";
+  return request_parse_failed("请求不是有效的 UTF-8 文本（第 " + std::to_string(offset + 1) +
+                              " 字节起无法解码）");
 }
 
 std::string error_json(std::string_view message) {
@@ -266,7 +270,7 @@ std::string error_json(std::string_view message) {
 
 std::string run_json(std::string_view text) {
   auto input = parse_studio_input(text);
-  if (!input) return error_json("输入 JSON 解析失败: " + input.error());
+  if (!input) return error_json(request_parse_failed(input.error()));
   auto report = run(*input);
   if (!report) return error_json(error_document_message(report.error()));
   return success_json(*report);

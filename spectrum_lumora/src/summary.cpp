@@ -142,7 +142,7 @@ std::string summary_csv(const StudioInput& input, const StudioReport& report) {
 
 Answer run_request(std::string_view text, ReportForm form) {
   auto input = parse_studio_input(text);
-  if (!input) return {false, error_json("输入 JSON 解析失败: " + input.error())};
+  if (!input) return {false, error_json(request_parse_failed(input.error()))};
   return run_request(*input, form);
 }
 

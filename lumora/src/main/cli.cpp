@@ -196,8 +196,9 @@ CliOutcome run_cli(std::span<const std::string> arguments,
   }
   auto input = spectrum_lumora::parse_studio_input(request);
   if (!input) {
-    return {false, spectrum_lumora::error_json("输入 JSON 解析失败: " + input.error()), output_path,
-            false, notes};
+    return {false,
+            spectrum_lumora::error_json(spectrum_lumora::request_parse_failed(input.error())),
+            output_path, false, notes};
   }
   for (const auto& file : spectrum_files) {
     if (auto applied = apply_spectrum_file(file, *input); !applied) {

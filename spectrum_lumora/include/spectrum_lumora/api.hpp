@@ -25,6 +25,9 @@ std::string error_json(std::string_view message);
 // The message of a request whose bytes are not UTF-8 from byte `offset` (0-based) on.
 std::string request_not_utf8(std::size_t offset);
 
+// The message of a request that could not be read: "输入 JSON 解析失败: " and the reader's words.
+std::string request_parse_failed(std::string_view reason);
+
 // A design as the request document that gives it back: every field written out (NaN and
 // infinities as null), keys sorted, indented. parse_studio_input reads it to the same input, bit
 // for bit, so a design saved by the window runs the same from the command line.
