@@ -139,7 +139,7 @@ TEST(Cct, SwitchesFromTheTriangularToTheParabolicSolutionAtDuv0002) {
     const Uv60 lo = planck_uv60(t_k * (1 - 1e-4));
     const Uv60 hi = planck_uv60(t_k * (1 + 1e-4));
     const double length = std::hypot(hi.u - lo.u, hi.v - lo.v);
-    // The unit normal to the locus with a positive v component (v falls as T rises).
+    // The unit normal to the locus with a positive v component (u falls as T rises).
     const double nu = (hi.v - lo.v) / length;
     const double nv = (lo.u - hi.u) / length;
     for (const double side : {-1.0, 1.0}) {

@@ -18,11 +18,11 @@ namespace spectrum_core {
 // normalised to a peak of 1), searched from index `start` (valid, usually the peak) towards lower
 // indices (direction -1) or higher ones (+1); any other direction finds nothing, as do unequal
 // lists or a start past the end, or a search that reaches the end of the lists without meeting
-// the level. A sample exactly on the level is the crossing (unless it is the start sample), so a
-// curve that touches half its peak on several samples ends at the first of them, as the eye reads
-// a width off a plot: the edge is where the curve first reaches half. Between two straddling
-// samples the crossing is interpolated linearly from the sample nearer the start. Every width in
-// the product (FWHM of a spectrum, pass band of a filter) is measured by this one rule.
+// the level. The edge is where the curve, walking out from the start, first reaches the level: a
+// sample exactly on it is the crossing (unless it is the start sample), so a curve touching half
+// its peak on several samples ends at the first of them; between two straddling samples the
+// crossing is interpolated linearly from the sample nearer the start. Every width in the product
+// (an emitter's FWHM, a filter's pass band) is measured by this one rule.
 std::optional<double> half_max_crossing(std::span<const double> wavelengths,
                                         std::span<const double> intensities, std::size_t start,
                                         std::int32_t direction, double level = 0.5);
