@@ -1,36 +1,64 @@
 #!/usr/bin/env bash
-# Runs every examples/*.request.json through `lumora --json` and compares the answer byte for byte
-# with the stored *.report.json beside it. With --update, rewrites the stored reports instead.
-# Usage: check.sh PATH/TO/lumora [--update]
+# Runs every example through the programs and compares each answer byte for byte with the stored
+# one beside it. With --update, rewrites the stored answers instead.
+#   NAME.request.json    lumora --json               NAME.report.json (exit 0 when "ok", else 1)
+#   NAME.sweep.json      lumora sweep (CSV)          NAME.sweep.csv
+#   NAME.tolerance.json  lumora tolerance (JSON)     NAME.tolerance.report.json
+#   NAME.batch.csv       lumora-batch (CSV report)   NAME.batch.report.csv
+# Usage: check.sh PATH/TO/lumora [PATH/TO/lumora-batch] [--update]
+# lumora-batch defaults to the one beside lumora.
 set -u
 exe=$(realpath "$1")
-update=${2:-}
+batch_exe=$(dirname "$exe")/lumora-batch
+update=
+for argument in "${@:2}"; do
+  if [ "$argument" = --update ]; then update=1; else batch_exe=$(realpath "$argument"); fi
+done
 cd "$(dirname "$0")"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 failed=0
 count=0
-for request in *.request.json; do
-  name=${request%.request.json}
+
+# check ANSWER EXPECTED_STATUS COMMAND...: runs the command, which writes $out/ANSWER, and
+# compares it and the exit status with the stored ANSWER.
+check() {
+  local answer=$1 expected=$2
+  shift 2
   count=$((count + 1))
-  "$exe" --json --input "$request" --output "$out/$name.json"
-  status=$?
+  "$@"
+  local status=$?
   if [ -n "$update" ]; then
-    cp "$out/$name.json" "$name.report.json"
-    echo "updated $name (exit $status)"
-  elif ! cmp -s "$out/$name.json" "$name.report.json"; then
-    echo "FAIL $name: the answer differs from $name.report.json"
-    diff <(head -c 2000 "$name.report.json") <(head -c 2000 "$out/$name.json") | head -20
+    cp "$out/$answer" "$answer"
+    echo "updated $answer (exit $status)"
+  elif ! cmp -s "$out/$answer" "$answer"; then
+    echo "FAIL $answer: the answer differs from the stored one"
+    diff <(head -c 2000 "$answer") <(head -c 2000 "$out/$answer") | head -20
     failed=$((failed + 1))
-  else
-    # A stored report says success, so the answer must exit 0; an error document exits 1.
-    expected=1
-    grep -q '^  "ok": true,$' "$name.report.json" && expected=0
-    if [ "$status" -ne "$expected" ]; then
-      echo "FAIL $name: exit status $status, expected $expected"
-      failed=$((failed + 1))
-    fi
+  elif [ "$status" -ne "$expected" ]; then
+    echo "FAIL $answer: exit status $status, expected $expected"
+    failed=$((failed + 1))
   fi
+}
+
+for request in *.request.json; do
+  answer=${request%.request.json}.report.json
+  # A stored report says success, so the answer must exit 0; an error document exits 1.
+  expected=1
+  grep -q '^  "ok": true,$' "$answer" 2>/dev/null && expected=0
+  check "$answer" "$expected" "$exe" --json --input "$request" --output "$out/$answer"
+done
+for request in *.sweep.json; do
+  answer=${request%.json}.csv
+  check "$answer" 0 "$exe" sweep --threads 2 --input "$request" --output "$out/$answer"
+done
+for request in *.tolerance.json; do
+  answer=${request%.json}.report.json
+  check "$answer" 0 "$exe" tolerance --threads 2 --input "$request" --output "$out/$answer"
+done
+for table in *.batch.csv; do
+  answer=${table%.csv}.report.csv
+  check "$answer" 0 "$batch_exe" "$table" --output "$out/$answer"
 done
 [ -n "$update" ] && exit 0
 echo "$((count - failed)) passed, $failed failed"

@@ -80,20 +80,6 @@ std::optional<LocusHit> first_hit(const Xy& from, double dx, double dy, bool spe
   return best;
 }
 
-std::optional<double> crossing(std::span<const double, count> values, std::size_t from,
-                               int direction, double level) {
-  std::size_t i = from;
-  while (true) {
-    if ((direction < 0 && i == 0) || (direction > 0 && i + 1 == count)) return std::nullopt;
-    const std::size_t next = direction < 0 ? i - 1 : i + 1;
-    if (values[next] < level) {
-      const double f = (values[i] - level) / (values[i] - values[next]);
-      return spectrum_grid::wavelength_at(i) + direction * f;
-    }
-    i = next;
-  }
-}
-
 }  // namespace
 
 Illuminant cie_d65() {
@@ -144,15 +130,18 @@ std::optional<DominantWavelength> dominant_wavelength(const Xy& colour, const Xy
 }
 
 HalfPeakBand half_peak_band(std::span<const double, count> values, std::size_t peak_index) {
+  // The FWHM of an emitter is measured by the same crossing (spectrum_core), so a filter and an
+  // emitter of one shape get one width.
   const double level = values[peak_index] / 2;
+  const auto& nm = spectrum_grid::wavelengths_nm;
   HalfPeakBand band;
-  if (const auto first = crossing(values, peak_index, -1, level)) {
+  if (const auto first = spectrum_core::half_max_crossing(nm, values, peak_index, -1, level)) {
     band.first_nm = *first;
   } else {
     band.first_nm = spectrum_grid::first_nm;
     band.open_first = true;
   }
-  if (const auto last = crossing(values, peak_index, +1, level)) {
+  if (const auto last = spectrum_core::half_max_crossing(nm, values, peak_index, +1, level)) {
     band.last_nm = *last;
   } else {
     band.last_nm = spectrum_grid::last_nm;

@@ -129,6 +129,45 @@ TEST(Passband, ALongPassFilterIsOpenAtTheGridsEnd) {
   EXPECT_FALSE(band.open_first);
 }
 
+// A filter's pass band and an emitter's FWHM measure one shape alike: walking out from the peak,
+// the edge is where the curve first comes down to half (a sample exactly at half is the edge),
+// else interpolated linearly between the samples either side of half.
+TEST(Passband, FilterEdgesAndEmitterFwhmFollowOneHalfPeakRule) {
+  struct Case {
+    const char* what;
+    std::vector<double> shape;  // from 500 nm upwards by 1 nm at offset `first_offset_nm`
+    int first_offset_nm;
+    double first_nm;
+    double last_nm;
+  };
+  const Case cases[] = {
+      // Half reached on the inner of two samples at half on each side.
+      {"a plateau touching half on two samples", {0.5, 0.5, 1, 0.5, 0.5}, -2, 499, 501},
+      // Base 10 nm: the width at half height is half the base.
+      {"a triangle", {0.2, 0.4, 0.6, 0.8, 1, 0.8, 0.6, 0.4, 0.2}, -4, 497.5, 502.5},
+      // 11 samples at the peak, zero beyond: half way to the neighbouring zero.
+      {"a box", std::vector<double>(11, 1.0), -5, 494.5, 505.5},
+      // Touching half on a dip before a side lobe: the lobe lies outside the band.
+      {"a dip to half before a side lobe", {0.9, 0.5, 0.7, 1, 0}, -3, 498, 500.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Grid grid = filled(0);
+    for (std::size_t k = 0; k < c.shape.size(); ++k) {
+      // Scaled so that half the peak (0.4) is not 0.5.
+      grid[spectrum_grid::index_of(500 + c.first_offset_nm + static_cast<int>(k))] =
+          0.8 * c.shape[k];
+    }
+    const auto filter = filter_figures(grid, cie_d65());
+    ASSERT_TRUE(filter.has_value());
+    EXPECT_NEAR(filter->passband.first_nm, c.first_nm, 1e-9);
+    EXPECT_NEAR(filter->passband.last_nm, c.last_nm, 1e-9);
+    const auto emitter = emitter_figures(grid, false);
+    ASSERT_TRUE(emitter.has_value() && emitter->fwhm_nm.has_value());
+    EXPECT_NEAR(*emitter->fwhm_nm, c.last_nm - c.first_nm, 1e-9);
+  }
+}
+
 TEST(Filters, ValuesOutsideZeroToOneAreFlaggedAndDarkFiltersRefused) {
   Grid over = filled(0.5);
   over[100] = 1.2;

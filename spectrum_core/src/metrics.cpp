@@ -6,8 +6,6 @@ namespace spectrum_core {
 
 namespace {
 
-constexpr double half_max = 0.5;
-
 std::unexpected<SpectrumError> fail(NumericalFailure fault) {
   return std::unexpected(SpectrumError{std::move(fault)});
 }
@@ -16,33 +14,21 @@ std::unexpected<SpectrumError> fail(NumericalFailure fault) {
 
 std::optional<double> half_max_crossing(std::span<const double> wavelengths,
                                         std::span<const double> intensities, std::size_t start,
-                                        std::int32_t direction) {
+                                        std::int32_t direction, double level) {
   const auto& w = wavelengths;
   const auto& v = intensities;
   const std::size_t n = v.size();
   // Outside its contract (unequal lists, a start past the end) the search finds nothing rather
   // than reading beyond the lists.
-  if (w.size() != n || start >= n) return std::nullopt;
-
-  if (direction == -1) {
-    for (std::size_t k = start; k >= 1; --k) {
-      if ((v[k] - half_max) * (v[k - 1] - half_max) < 0) {
-        return (w[k - 1] - w[k]) * ((half_max - v[k]) / (v[k - 1] - v[k])) + w[k];
-      }
-      if (k != start && v[k] == half_max) return w[k];
+  if (w.size() != n || start >= n || (direction != -1 && direction != 1)) return std::nullopt;
+  const std::size_t end = direction == -1 ? 0 : n - 1;
+  for (std::size_t k = start; k != end;) {
+    const std::size_t next = direction == -1 ? k - 1 : k + 1;
+    if (v[next] == level) return w[next];
+    if ((v[k] > level && v[next] < level) || (v[k] < level && v[next] > level)) {
+      return (w[next] - w[k]) * ((level - v[k]) / (v[next] - v[k])) + w[k];
     }
-    if (start != 0 && v[0] == half_max) return w[0];
-    return std::nullopt;
-  }
-  if (direction == 1) {
-    for (std::size_t k = start; k + 1 < n; ++k) {
-      if ((v[k + 1] - half_max) * (v[k] - half_max) < 0) {
-        return (w[k + 1] - w[k]) * ((half_max - v[k]) / (v[k + 1] - v[k])) + w[k];
-      }
-      if (k != start && v[k] == half_max) return w[k];
-    }
-    if (n - 1 != start && v[n - 1] == half_max) return w[n - 1];
-    return std::nullopt;
+    k = next;
   }
   return std::nullopt;
 }

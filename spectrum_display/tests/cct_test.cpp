@@ -93,6 +93,80 @@ TEST(Cct, PointsOnTheIsotemperatureLineGiveTheirTemperatureAndSignedDistance) {
   }
 }
 
+// The CCT of a chromaticity by its definition, apart from the library's table and solutions: the
+// temperature of the nearest point of the locus in CIE 1960 uv, found by a golden-section search
+// over 1/T between t_lo and t_hi, down to rounding.
+double nearest_locus_temperature_k(const Uv60& p, double t_lo_k, double t_hi_k) {
+  const auto d2 = [&](double r) {
+    const Uv60 q = planck_uv60(1 / r);
+    return (q.u - p.u) * (q.u - p.u) + (q.v - p.v) * (q.v - p.v);
+  };
+  const double g = (std::sqrt(5.0) - 1) / 2;
+  double a = 1 / t_hi_k;
+  double b = 1 / t_lo_k;
+  double c = b - g * (b - a);
+  double d = a + g * (b - a);
+  double fc = d2(c);
+  double fd = d2(d);
+  for (int i = 0; i < 80; ++i) {
+    if (fc < fd) {
+      b = d;
+      d = c;
+      fd = fc;
+      c = b - g * (b - a);
+      fc = d2(c);
+    } else {
+      a = c;
+      c = d;
+      fc = fd;
+      d = a + g * (b - a);
+      fd = d2(d);
+    }
+  }
+  return 2 / (a + b);
+}
+
+// Ohno (LEUKOS 10(1):47–55, 2014) takes the triangular solution for |Duv| < 0.002 and the
+// parabolic one above, and bounds the combined error by 1 K (1000–20 000 K, |Duv| ≤ 0.03) with a
+// table in 1 % steps. With our 0.25 % steps in 1/T the parabolic solution lands within the
+// table's own 3e-6 × T of the nearest locus point, while the triangular one carries a chord bias
+// growing with |Duv| (about 1e-5 × T near 0.002): so the CCT steps by that bias where the
+// solutions switch, and a switch moved either way shows, as a missing step at 0.002 or as the
+// bias above it.
+TEST(Cct, SwitchesFromTheTriangularToTheParabolicSolutionAtDuv0002) {
+  for (const double t_k : {2700.0, 4000.0, 6500.0, 10000.0, 20000.0}) {
+    const Uv60 p = planck_uv60(t_k);
+    const Uv60 lo = planck_uv60(t_k * (1 - 1e-4));
+    const Uv60 hi = planck_uv60(t_k * (1 + 1e-4));
+    const double length = std::hypot(hi.u - lo.u, hi.v - lo.v);
+    // The unit normal to the locus with a positive v component (u falls as T rises).
+    const double nu = (hi.v - lo.v) / length;
+    const double nv = (lo.u - hi.u) / length;
+    for (const double side : {-1.0, 1.0}) {
+      SCOPED_TRACE(::testing::Message() << t_k << " K, Duv sign " << side);
+      const auto point = [&](double abs_duv) {
+        return Uv60{p.u + side * abs_duv * nu, p.v + side * abs_duv * nv};
+      };
+      const auto cct_at = [&](double abs_duv) {
+        const Uv60 q = point(abs_duv);
+        const double d = 2 * q.u - 8 * q.v + 4;
+        const auto result = cct_duv(Xy{3 * q.u / d, 2 * q.v / d});
+        EXPECT_TRUE(result.has_value());
+        return result.value_or(CctDuv{}).cct_k;
+      };
+      const auto reference_at = [&](double abs_duv) {
+        return nearest_locus_temperature_k(point(abs_duv), t_k / 1.02, t_k * 1.02);
+      };
+      EXPECT_NEAR(cct_at(0.0021), reference_at(0.0021), 3e-6 * t_k);
+      EXPECT_NEAR(cct_at(0.0019), reference_at(0.0019), 2e-5 * t_k);
+      // One step, at 0.002: within either side the CCT barely moves.
+      EXPECT_GT(std::abs(cct_at(0.00201) - cct_at(0.00199)), 4e-6 * t_k);
+      EXPECT_LT(std::abs(cct_at(0.00199) - cct_at(0.00195)), 1e-6 * t_k);
+      EXPECT_LT(std::abs(cct_at(0.00205) - cct_at(0.00201)), 1e-6 * t_k);
+    }
+  }
+}
+
 TEST(Cct, CieIlluminantsHaveTheirPublishedCorrelatedColourTemperatures) {
   // D65 from the CIE's 1 nm table: 6504 K (CIE 15:2004 Table T.1, 6500 K × 1.4388 / 1.4380).
   const auto d65 = cct_duv(compute_xyz(test_data::grid_column(test_data::cie_d65_1nm)));

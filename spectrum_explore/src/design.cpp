@@ -27,6 +27,16 @@ struct Axis {
   Range range;
 };
 
+}  // namespace
+
+bool feasible(const DesignFigures& f, const DesignGoal& goal) {
+  if (!f.ok || !f.target_hit || !std::isfinite(value_of(f, goal.maximise))) return false;
+  for (std::size_t i = 0; i < f.checks.size(); ++i) {
+    if (goal.required_checks[i] && !f.checks[i]) return false;
+  }
+  return !goal.kb_max_w_per_lm || f.kb_w_per_lm <= *goal.kb_max_w_per_lm;
+}
+
 std::vector<DesignFigures> pareto_front(std::vector<DesignFigures> designs, Figure figure) {
   // Lowest K_B first, then highest figure: a design joins the front when it beats every design
   // with a K_B no higher than its own.
@@ -41,16 +51,6 @@ std::vector<DesignFigures> pareto_front(std::vector<DesignFigures> designs, Figu
     }
   }
   return front;
-}
-
-}  // namespace
-
-bool feasible(const DesignFigures& f, const DesignGoal& goal) {
-  if (!f.ok || !f.target_hit || !std::isfinite(value_of(f, goal.maximise))) return false;
-  for (std::size_t i = 0; i < f.checks.size(); ++i) {
-    if (goal.required_checks[i] && !f.checks[i]) return false;
-  }
-  return !goal.kb_max_w_per_lm || f.kb_w_per_lm <= *goal.kb_max_w_per_lm;
 }
 
 DesignResult design(const DesignGoal& goal, unsigned threads, Progress* progress) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "spectrum_explore/sweep.hpp"
 
@@ -82,6 +84,78 @@ TEST(Design, TheParetoFrontTradesCoverageAgainstKb) {
   }
   // The best design is the front's last (highest figure).
   EXPECT_EQ(csv_row(result.pareto.back()), csv_row(*result.best));
+}
+
+// The front by its definition, pair by pair: a design is out when another has a K_B no higher
+// and a figure no lower and is better in one of them, or equals it in both and came earlier.
+std::vector<DesignFigures> brute_force_front(const std::vector<DesignFigures>& designs,
+                                             Figure figure) {
+  std::vector<DesignFigures> front;
+  for (std::size_t i = 0; i < designs.size(); ++i) {
+    const DesignFigures& d = designs[i];
+    bool beaten = false;
+    for (std::size_t j = 0; j < designs.size() && !beaten; ++j) {
+      const DesignFigures& o = designs[j];
+      const bool no_worse =
+          o.kb_w_per_lm <= d.kb_w_per_lm && value_of(o, figure) >= value_of(d, figure);
+      const bool better =
+          o.kb_w_per_lm < d.kb_w_per_lm || value_of(o, figure) > value_of(d, figure);
+      beaten = j != i && no_worse && (better || j < i);
+    }
+    if (!beaten) front.push_back(d);
+  }
+  std::ranges::stable_sort(front, {}, &DesignFigures::kb_w_per_lm);
+  return front;
+}
+
+std::vector<std::string> rows_of(const std::vector<DesignFigures>& designs) {
+  std::vector<std::string> rows;
+  for (const auto& d : designs) rows.push_back(csv_row(d));
+  return rows;
+}
+
+TEST(ParetoFront, TiesInADiscreteFigureLeaveOneDesignPerStep) {
+  // (K_B, checks passed), told apart by their blue peak.
+  struct Made {
+    double id;
+    double kb;
+    unsigned checks;
+  };
+  // Out: 2 equals 1 and 9 equals 7, each later; 3 has 1's checks and 6 has 4's at a higher K_B;
+  // 5 has fewer checks than 1 at a higher K_B.
+  const Made made[] = {{1, 0.10, 2}, {2, 0.10, 2}, {3, 0.12, 2}, {4, 0.12, 3}, {5, 0.11, 1},
+                       {6, 0.15, 3}, {7, 0.20, 4}, {8, 0.09, 0}, {9, 0.20, 4}};
+  std::vector<DesignFigures> designs;
+  for (const Made& m : made) {
+    DesignFigures d;
+    d.ok = true;
+    d.point.blue_peak_nm = m.id;
+    d.kb_w_per_lm = m.kb;
+    d.checks_passed = m.checks;
+    designs.push_back(d);
+  }
+  std::vector<double> ids;
+  for (const auto& d : pareto_front(designs, Figure::checks_passed)) {
+    ids.push_back(d.point.blue_peak_nm);
+  }
+  EXPECT_EQ(ids, (std::vector<double>{8, 1, 4, 7}));
+  EXPECT_EQ(rows_of(pareto_front(designs, Figure::checks_passed)),
+            rows_of(brute_force_front(designs, Figure::checks_passed)));
+}
+
+TEST(ParetoFront, OfARealRunWithTiedChecksIsTheBruteForceFront) {
+  DesignGoal goal = small_goal();
+  goal.refine = false;
+  goal.maximise = Figure::checks_passed;
+  std::vector<DesignFigures> feasible_rows;
+  for (const auto& row : sweep_all(goal.space, 2)) {
+    if (feasible(row, goal)) feasible_rows.push_back(row);
+  }
+  // Ties: more feasible designs than there are counts of checks.
+  ASSERT_GT(feasible_rows.size(), 5u);
+  const DesignResult result = design(goal, 2);
+  const auto expected = brute_force_front(feasible_rows, goal.maximise);
+  EXPECT_EQ(rows_of(result.pareto), rows_of(expected));
 }
 
 TEST(Design, TheKbLimitAndAnUnreachableTargetAreConstraints) {

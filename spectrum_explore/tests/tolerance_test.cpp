@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "spectrum_explore/explore_json.hpp"
 
@@ -97,6 +98,59 @@ TEST(Tolerance, TheNominalSampleIsTheSingleRunAndNoSpreadMovesNothing) {
   }
   EXPECT_EQ(still->all_checks_pass_share, result->samples[0].figures.checks_passed == 4 ? 1 : 0);
   EXPECT_EQ(still->target_hit_share, 1);
+}
+
+double correlation(const std::vector<double>& a, const std::vector<double>& b) {
+  const double n = static_cast<double>(a.size());
+  double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    sa += a[i];
+    sb += b[i];
+    saa += a[i] * a[i];
+    sbb += b[i] * b[i];
+    sab += a[i] * b[i];
+  }
+  return (sab - sa * sb / n) / std::sqrt((saa - sa * sa / n) * (sbb - sb * sb / n));
+}
+
+// Blue and green parts come from different bins and reels: each sample draws their currents and
+// their peaks independently, and a spread of 0 leaves only its own quantity at nominal.
+TEST(Tolerance, BlueAndGreenAreDrawnIndependently) {
+  struct Case {
+    const char* what;
+    double peak_nm;
+    double current_percent;
+  };
+  const Case cases[] = {{"currents only", 0, 10}, {"peaks only", 2.5, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ToleranceSpec spec;
+    spec.peak_nm = c.peak_nm;
+    spec.current_percent = c.current_percent;
+    spec.samples = 1601;
+    spec.seed = 7;
+    const auto result = tolerance(spec, 2);
+    ASSERT_TRUE(result);
+    const DesignPoint nominal = result->samples[0].figures.point;
+    std::vector<double> blue, green;
+    for (std::size_t i = 1; i < result->samples.size(); ++i) {
+      const DesignPoint& p = result->samples[i].figures.point;
+      if (c.current_percent == 0) {
+        EXPECT_EQ(p.blue_current_ma, nominal.blue_current_ma);
+        EXPECT_EQ(p.green_current_ma, nominal.green_current_ma);
+        blue.push_back(p.blue_peak_nm - nominal.blue_peak_nm);
+        green.push_back(p.green_peak_nm - nominal.green_peak_nm);
+      } else {
+        EXPECT_EQ(p.blue_peak_nm, nominal.blue_peak_nm);
+        EXPECT_EQ(p.green_peak_nm, nominal.green_peak_nm);
+        blue.push_back(p.blue_current_ma / nominal.blue_current_ma - 1);
+        green.push_back(p.green_current_ma / nominal.green_current_ma - 1);
+      }
+    }
+    // Independent draws: a sample correlation within 4 standard errors (1/√1600) of 0; drawn
+    // as one, it would be 1.
+    EXPECT_LT(std::fabs(correlation(blue, green)), 4 / std::sqrt(1600.0));
+  }
 }
 
 TEST(Tolerance, ANominalDesignThatDoesNotRunIsAnError) {

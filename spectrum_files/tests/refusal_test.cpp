@@ -40,6 +40,9 @@ TEST(Refusal, BrokenTextTables) {
       {"an infinite wavelength", "400,0.1\n-inf,0.2\n",
        "第 2 行第 1 列：“-inf” 不是有限数值（NaN 与无穷大不可用）"},
       {"a word among numbers", "400;0,1\n500;n/a\n", "第 2 行第 2 列：“n/a” 不是数值"},
+      // The comma separates cells here, so a comma inside quotes is never a decimal comma.
+      {"a quoted decimal comma in a comma-separated file", "nm,T\n400,0.1\n500,\"0,5\"\n",
+       "第 3 行第 2 列：“0,5” 不是数值"},
       {"a number beyond double", "400,0.1\n500,1e999\n",
        "第 2 行第 2 列：数值 “1e999” 超出双精度浮点数的范围"},
       {"a number below double", "400,0.1\n500,1e-999\n",

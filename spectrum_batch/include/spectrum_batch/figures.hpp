@@ -47,8 +47,10 @@ struct DominantWavelength {
   double purity = 0;  // excitation purity: white-to-colour over white-to-boundary distance
 };
 
-// The wavelengths where a curve falls to half its peak, interpolated linearly; an edge that
-// reaches the end of the grid stands at 380 or 780 nm with `open` set.
+// The wavelengths where a curve, walking out from its peak, first comes down to half the peak (a
+// sample exactly at half is the edge, else interpolated linearly), by the rule of an emitter's
+// FWHM (spectrum_core::half_max_crossing); an edge that reaches the end of the grid stands at 380
+// or 780 nm with `open` set.
 struct HalfPeakBand {
   double first_nm = 0;
   double last_nm = 0;

@@ -14,14 +14,18 @@
 
 namespace spectrum_core {
 
-// The wavelength where the spectrum crosses 0.5, searched from index `start` (valid, usually the
-// peak) towards lower indices (direction -1) or higher ones (+1); any other direction finds
-// nothing, as do unequal lists or a start past the end. Between the two straddling samples the
-// crossing is interpolated linearly from the sample nearer the start; a sample exactly on the level
-// counts unless it is the start sample.
+// The wavelength where the spectrum comes down to `level` (half its peak: 0.5 for a spectrum
+// normalised to a peak of 1), searched from index `start` (valid, usually the peak) towards lower
+// indices (direction -1) or higher ones (+1); any other direction finds nothing, as do unequal
+// lists or a start past the end, or a search that reaches the end of the lists without meeting
+// the level. The edge is where the curve, walking out from the start, first reaches the level: a
+// sample exactly on it is the crossing (unless it is the start sample), so a curve touching half
+// its peak on several samples ends at the first of them; between two straddling samples the
+// crossing is interpolated linearly from the sample nearer the start. Every width in the product
+// (an emitter's FWHM, a filter's pass band) is measured by this one rule.
 std::optional<double> half_max_crossing(std::span<const double> wavelengths,
                                         std::span<const double> intensities, std::size_t start,
-                                        std::int32_t direction);
+                                        std::int32_t direction, double level = 0.5);
 
 // compute_metrics's checks and figures up to the width; centroid_nm stays 0. Its faults are
 // compute_metrics's, in the same order, except the two of the centroid, which cannot arise when

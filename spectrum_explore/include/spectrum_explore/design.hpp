@@ -39,4 +39,9 @@ bool feasible(const DesignFigures& figures, const DesignGoal& goal);
 DesignResult design(const DesignGoal& goal, unsigned threads,
                     spectrum_work::Progress* progress = nullptr);
 
+// The designs no other beats: one is dominated when another has a K_B no higher and a figure no
+// lower, and is better in one of the two. Of designs equal in both only the earliest stays, so
+// a discrete figure such as checks_passed gives one design per step. In increasing K_B.
+std::vector<DesignFigures> pareto_front(std::vector<DesignFigures> designs, Figure figure);
+
 }  // namespace spectrum_explore
