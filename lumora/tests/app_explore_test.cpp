@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
+#include <thread>
 
 #include "app/explore_panel.hpp"
 #include "app/heat_map.hpp"
@@ -197,6 +199,28 @@ TEST_F(Explore, TheToleranceCloudHasOnePointPerSampleInBothPlanes) {
   ui.frame(app, t + 1s);
   EXPECT_TRUE(ui.shown("40 个样本"));
   EXPECT_TRUE(ui.shown("白点偏移 Δu′v′"));
+}
+
+// A window that goes while a job runs cancels the job and waits for its end, so the job never
+// reports to state that is gone.
+TEST(ExploreJobLifetime, TheAppGoingCancelsItsJobAndWaitsForIt) {
+  auto started = std::make_shared<std::promise<void>>();
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  {
+    LumoraApp app;
+    app.explore.sweep_fn = [started, ended](const auto&, unsigned, const auto&,
+                                            spectrum_work::Progress* progress) -> std::size_t {
+      started->set_value();
+      while (!progress->cancelled()) std::this_thread::yield();
+      ended->store(true);
+      return 0;
+    };
+    start_sweep(app, ExploreClock::time_point{});
+    ASSERT_TRUE(app.explore.job.has_value());
+    started->get_future().wait();
+    EXPECT_FALSE(ended->load());
+  }
+  EXPECT_TRUE(ended->load());
 }
 
 TEST(ExploreText, TimeLeftFollowsThePaceSoFar) {
