@@ -26,8 +26,7 @@ spectrum_work::Job start_job(std::move_only_function<void(spectrum_work::Progres
 
 spectrum_work::Job start_compute(ComputeFn compute, spectrum_lumora::StudioInput input,
                                  Sender<ComputeMsg> sender) {
-  // The pipeline has no point to stop at, so the job's cancel only matters to a window that has
-  // gone, which waits for the one run it started.
+  // The pipeline has no point to stop at: a window that goes waits for the one run it started.
   return start_job(
       [compute = std::move(compute), input = std::move(input),
        sender = std::move(sender)](spectrum_work::Progress&) mutable {
