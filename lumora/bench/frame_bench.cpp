@@ -33,7 +33,7 @@ void BM_FullFrame(benchmark::State& state) {
   io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
 
   LumoraApp app;
-  lumora::app::Outcome outcome = lumora::app::run_pipeline(app.studio_input());
+  lumora::app::Outcome outcome = lumora::app::run_pipeline(app.design);
   if (outcome.index() != 0) {
     std::cerr << "the default design failed: " << std::get<1>(outcome) << '\n';
     std::abort();
@@ -45,7 +45,7 @@ void BM_FullFrame(benchmark::State& state) {
   // The first frames note every text; the atlas then holds every glyph, as in the window.
   for (int i = 0; i < 3; ++i) {
     ImGui::NewFrame();
-    app.update(now);
+    lumora::app::update(app, now);
     ImGui::Render();
     if (fonts.needs_rebuild()) {
       fonts.build(*io.Fonts);
@@ -55,7 +55,7 @@ void BM_FullFrame(benchmark::State& state) {
 
   for (auto _ : state) {
     ImGui::NewFrame();
-    app.update(now);
+    lumora::app::update(app, now);
     ImGui::Render();
     benchmark::DoNotOptimize(ImGui::GetDrawData()->TotalVtxCount);
   }

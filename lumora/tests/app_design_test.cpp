@@ -26,18 +26,15 @@ std::string read(const std::filesystem::path& path) {
 // Every input away from its default.
 LumoraApp edited_design() {
   LumoraApp app;
-  app.blue_peak_nm = 451.25;
-  app.green_peak_nm = 527.5;
-  app.current_ma = 35.0;
-  app.green_follows_blue = false;
-  app.green_current_ma = 12.5;
-  app.manual_mode = true;
-  app.shares = {0.5, 2.0, 1.25};
-  app.target_x = 0.2801;
-  app.target_y = 0.2702;
-  app.overrides.cf_g = std::vector<double>(401, 0.05);
-  app.panel_luminance_cd_m2 = 450.0;
-  app.panel_transmission = std::vector<double>(401, 0.3);
+  spectrum_lumora::StudioInput& design = app.design;
+  design.blue_peak_nm = 451.25;
+  design.green_peak_nm = 527.5;
+  design.current_ma = 35.0;
+  design.green_current_ma = 12.5;
+  design.mode = spectrum_lumora::ManualMode{{0.5, 2.0, 1.25}};
+  design.target = {0.2801, 0.2702, 0.0125};
+  design.overrides.cf_g = std::vector<double>(401, 0.05);
+  design.panel = spectrum_lumora::PanelOptions{450.0, std::vector<double>(401, 0.3)};
   return app;
 }
 
@@ -71,11 +68,10 @@ TEST_F(DesignFile, TheGreenCurrentIsItsOwnOnlyWhenTheFileGivesIt) {
                         Case{R"({"current_ma": 30, "green_current_ma": 12.5})", false, 12.5},
                         Case{R"({"green_current_ma": 40})", false, 40.0}}) {
     LumoraApp app;
-    app.green_follows_blue = !c.follows;  // every case must set it
+    // Every case must set it.
+    app.design.green_current_ma = c.follows ? std::optional<double>(7.0) : std::nullopt;
     ASSERT_TRUE(open_design_from(app, file("design.json", c.text), t)) << c.text;
-    EXPECT_EQ(app.green_follows_blue, c.follows) << c.text;
-    EXPECT_EQ(app.green_current_ma, c.green_ma) << c.text;
-    const auto input = app.studio_input();
+    const auto& input = app.design;
     EXPECT_EQ(input.green_current_ma.has_value(), !c.follows) << c.text;
     // The pipeline sees the same currents either way.
     EXPECT_EQ(input.green_current_ma.value_or(*input.current_ma), c.green_ma) << c.text;
@@ -85,36 +81,78 @@ TEST_F(DesignFile, TheGreenCurrentIsItsOwnOnlyWhenTheFileGivesIt) {
 TEST_F(DesignFile, ASavedDesignOpensToTheSameRequestInBothModes) {
   for (const bool manual : {true, false}) {
     LumoraApp saved = edited_design();
-    saved.manual_mode = manual;
+    if (!manual) saved.design.mode = spectrum_lumora::AutoMode{};
     const std::string path = (folder / "design.json").string();
     save_design_to(saved, path);
     EXPECT_EQ(saved.status_message, "已保存设计：" + path);
-    EXPECT_EQ(read(path), spectrum_lumora::request_json(saved.studio_input()));
+    EXPECT_EQ(read(path), spectrum_lumora::request_json(saved.design));
 
     LumoraApp opened;
     ASSERT_TRUE(open_design_from(opened, path, t));
     EXPECT_EQ(opened.status_message, "已打开设计：" + path);
-    EXPECT_EQ(spectrum_lumora::request_json(opened.studio_input()),
-              spectrum_lumora::request_json(saved.studio_input()));
-    EXPECT_EQ(opened.manual_mode, manual);
-    EXPECT_EQ(opened.blue_peak_nm, 451.25);
-    EXPECT_FALSE(opened.green_follows_blue);
-    EXPECT_EQ(opened.green_current_ma, 12.5);
-    EXPECT_EQ(opened.panel_luminance_cd_m2, 450.0);
+    EXPECT_EQ(spectrum_lumora::request_json(opened.design),
+              spectrum_lumora::request_json(saved.design));
+    EXPECT_EQ(std::holds_alternative<spectrum_lumora::ManualMode>(opened.design.mode), manual);
+    EXPECT_EQ(opened.design.blue_peak_nm, 451.25);
+    EXPECT_EQ(opened.design.green_current_ma, 12.5);
+    EXPECT_EQ(opened.design.target.tolerance, 0.0125);
+    EXPECT_EQ(opened.design.panel->luminance_cd_m2, 450.0);
     EXPECT_EQ(opened.pending_since, t);  // the opened design is computed
+  }
+}
+
+// A design file opened and saved again is the same file, byte for byte, whatever part of the
+// request it uses. Each document is one the window itself would write (it always carries the blue
+// current and the panel).
+TEST_F(DesignFile, OpenThenSaveGivesTheSameBytes) {
+  auto saved_by_window = [] {
+    spectrum_lumora::StudioInput input;
+    input.current_ma = 20.0;
+    input.panel = spectrum_lumora::PanelOptions{};
+    return input;
+  };
+  struct Case {
+    const char* name;
+    spectrum_lumora::StudioInput input;
+  };
+  std::vector<Case> cases{{"the defaults", saved_by_window()}};
+  cases.push_back({"a target tolerance", saved_by_window()});
+  cases.back().input.target = {0.2801, 0.2702, 0.0125};
+  cases.push_back({"a green current of its own", saved_by_window()});
+  cases.back().input.green_current_ma = 27.5;
+  cases.push_back({"no green current: the green follows the blue", saved_by_window()});
+  cases.back().input.current_ma = 35.0;
+  cases.push_back({"a manual ratio", saved_by_window()});
+  cases.back().input.mode = spectrum_lumora::ManualMode{{0.5, 2.0, 1.25}};
+  cases.push_back({"a panel transmission", saved_by_window()});
+  cases.back().input.panel = spectrum_lumora::PanelOptions{650.0, std::vector<double>(401, 0.4)};
+  cases.push_back({"a replaced filter", saved_by_window()});
+  cases.back().input.overrides.cf_r = std::vector<double>(401, 0.07);
+
+  for (const Case& c : cases) {
+    const std::string document = spectrum_lumora::request_json(c.input);
+    // Opened over a window whose every input differs, so nothing it had can show through.
+    LumoraApp app = edited_design();
+    ASSERT_TRUE(open_design_from(app, file("in.json", document), t)) << c.name;
+    const std::string path = (folder / "out.json").string();
+    save_design_to(app, path);
+    EXPECT_EQ(read(path), document) << c.name;
   }
 }
 
 TEST_F(DesignFile, ARequestWithoutOptionalPartsOpensWithTheirDefaults) {
   LumoraApp app = edited_design();
   ASSERT_TRUE(open_design_from(app, file("short.json", R"({"blue_peak_nm": 455})"), t));
-  EXPECT_EQ(app.blue_peak_nm, 455.0);
-  EXPECT_EQ(app.green_peak_nm, 530.0);
-  EXPECT_EQ(app.current_ma, 20.0);
-  EXPECT_FALSE(app.manual_mode);
-  EXPECT_FALSE(app.overrides.cf_g.has_value());
-  EXPECT_EQ(app.panel_luminance_cd_m2, spectrum_display::default_luminance_cd_m2);
-  EXPECT_FALSE(app.panel_transmission.has_value());
+  const spectrum_lumora::StudioInput& design = app.design;
+  EXPECT_EQ(design.blue_peak_nm, 455.0);
+  EXPECT_EQ(design.green_peak_nm, 530.0);
+  EXPECT_EQ(design.current_ma, 20.0);
+  EXPECT_TRUE(std::holds_alternative<spectrum_lumora::AutoMode>(design.mode));
+  EXPECT_EQ(design.target.tolerance, 0.005);
+  EXPECT_FALSE(design.overrides.cf_g.has_value());
+  ASSERT_TRUE(design.panel.has_value());
+  EXPECT_EQ(design.panel->luminance_cd_m2, spectrum_display::default_luminance_cd_m2);
+  EXPECT_FALSE(design.panel->transmission.has_value());
 }
 
 TEST_F(DesignFile, ABadFileSaysWhyAndChangesNothing) {
@@ -125,11 +163,11 @@ TEST_F(DesignFile, ABadFileSaysWhyAndChangesNothing) {
   };
   for (const auto& [name, text] : cases) {
     LumoraApp app = edited_design();
-    const std::string before = spectrum_lumora::request_json(app.studio_input());
+    const std::string before = spectrum_lumora::request_json(app.design);
     EXPECT_FALSE(open_design_from(app, file(name, text), t)) << name;
     ASSERT_TRUE(app.status_message.has_value());
     EXPECT_TRUE(app.status_message->starts_with("不是有效的设计文件（")) << *app.status_message;
-    EXPECT_EQ(spectrum_lumora::request_json(app.studio_input()), before) << name;
+    EXPECT_EQ(spectrum_lumora::request_json(app.design), before) << name;
     EXPECT_FALSE(app.pending_since.has_value());
   }
   LumoraApp app;
@@ -142,14 +180,14 @@ TEST_F(DesignFile, TheLastDesignIsKeptAndTakenBackAtTheNextStart) {
   ASSERT_TRUE(keep_last_design(edited_design(), settings));
   LumoraApp next = LumoraApp::create(t);
   restore_last_design(next, settings, t);
-  EXPECT_EQ(spectrum_lumora::request_json(next.studio_input()),
-            spectrum_lumora::request_json(edited_design().studio_input()));
+  EXPECT_EQ(spectrum_lumora::request_json(next.design),
+            spectrum_lumora::request_json(edited_design().design));
   EXPECT_FALSE(next.status_message.has_value());
 
   // Nothing kept yet: the defaults, silently.
   LumoraApp fresh = LumoraApp::create(t);
   restore_last_design(fresh, folder / "elsewhere", t);
-  EXPECT_EQ(fresh.blue_peak_nm, 460.0);
+  EXPECT_EQ(fresh.design.blue_peak_nm, 460.0);
   EXPECT_FALSE(fresh.status_message.has_value());
 }
 
@@ -159,7 +197,7 @@ TEST_F(DesignFile, ADamagedLastDesignIsRenamedAsideWithAMessage) {
   std::ofstream(settings / last_design_file_name) << R"({"blue_peak_nm": )";
   LumoraApp app = LumoraApp::create(t);
   restore_last_design(app, settings, t);
-  EXPECT_EQ(app.blue_peak_nm, 460.0);
+  EXPECT_EQ(app.design.blue_peak_nm, 460.0);
   ASSERT_TRUE(app.status_message.has_value());
   EXPECT_TRUE(app.status_message->starts_with("上次的设计已损坏，未载入（")) << *app.status_message;
   EXPECT_NE(app.status_message->find("已改名为 last_design.json.damaged"), std::string::npos);

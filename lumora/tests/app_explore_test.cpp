@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
+#include <thread>
 
 #include "app/explore_panel.hpp"
 #include "app/heat_map.hpp"
@@ -40,12 +42,11 @@ class Explore : public ::testing::Test {
   // current of its own so that both currents must reach the sweep.
   void SetUp() override {
     ui.frame(app, t0);
-    ASSERT_TRUE(app.compute_rx.has_value());
-    app.compute_rx->wait();
+    ASSERT_TRUE(app.compute_job.has_value());
+    app.compute_job->rx.wait();
     ui.frame(app, t0 + 10ms);
     ASSERT_TRUE(app.has_current_report());
-    app.green_follows_blue = false;
-    app.green_current_ma = 25.0;
+    app.design.green_current_ma = 25.0;
     app.explore.sweep.blue_peak_nm = {450, 454, 2};
     app.explore.sweep.green_peak_nm = {520, 526, 3};
     app.explore.threads = 2;
@@ -56,7 +57,7 @@ class Explore : public ::testing::Test {
   // The same sweep written out by hand, as the library takes it.
   spectrum_explore::SweepSpec expected_spec() const {
     spectrum_explore::SweepSpec spec;
-    spec.base = app.studio_input();
+    spec.base = app.design;
     spec.blue_peak_nm = {450, 454, 2};
     spec.green_peak_nm = {520, 526, 3};
     spec.blue_current_ma = spectrum_explore::single(20.0);
@@ -111,14 +112,14 @@ TEST_F(Explore, ClickingACellLoadsItsDesignAndComputesItAtOnce) {
   ui.click(app, "开始扫描", t);
   finish_job(t);
   ui.click_at(app, cell_centre(2, 1), t + 1s);
-  EXPECT_EQ(app.blue_peak_nm, 454.0);
-  EXPECT_EQ(app.green_peak_nm, 523.0);
-  EXPECT_EQ(app.current_ma, 20.0);
-  EXPECT_EQ(app.green_current_ma, 25.0);
+  EXPECT_EQ(app.design.blue_peak_nm, 454.0);
+  EXPECT_EQ(app.design.green_peak_nm, 523.0);
+  EXPECT_EQ(app.design.current_ma, 20.0);
+  EXPECT_EQ(app.design.green_current_ma, 25.0);
   // The map stays in view; the new design is computed without the typing pause.
   EXPECT_EQ(app.view, CentralView::explore);
-  EXPECT_TRUE(app.computing);
-  app.compute_rx->wait();
+  EXPECT_TRUE(app.computing());
+  app.compute_job->rx.wait();
   ui.frame(app, t + 1s);
   EXPECT_TRUE(app.has_current_report());
   EXPECT_TRUE(ui.shown("当前设计：蓝光 454 nm · 绿光 523 nm"));
@@ -173,7 +174,7 @@ TEST_F(Explore, TheToleranceCloudHasOnePointPerSampleInBothPlanes) {
 
   // The library's own answer for this design and spread, on one thread.
   spectrum_explore::ToleranceSpec spec;
-  spec.nominal = app.studio_input();
+  spec.nominal = app.design;
   spec.peak_nm = 1.5;
   spec.current_percent = 5;
   spec.filter_percent = 2;
@@ -198,6 +199,28 @@ TEST_F(Explore, TheToleranceCloudHasOnePointPerSampleInBothPlanes) {
   ui.frame(app, t + 1s);
   EXPECT_TRUE(ui.shown("40 个样本"));
   EXPECT_TRUE(ui.shown("白点偏移 Δu′v′"));
+}
+
+// A window that goes while a job runs cancels the job and waits for its end, so the job never
+// reports to state that is gone.
+TEST(ExploreJobLifetime, TheAppGoingCancelsItsJobAndWaitsForIt) {
+  auto started = std::make_shared<std::promise<void>>();
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  {
+    LumoraApp app;
+    app.explore.sweep_fn = [started, ended](const auto&, unsigned, const auto&,
+                                            spectrum_work::Progress* progress) -> std::size_t {
+      started->set_value();
+      while (!progress->cancelled()) std::this_thread::yield();
+      ended->store(true);
+      return 0;
+    };
+    start_sweep(app, ExploreClock::time_point{});
+    ASSERT_TRUE(app.explore.job.has_value());
+    started->get_future().wait();
+    EXPECT_FALSE(ended->load());
+  }
+  EXPECT_TRUE(ended->load());
 }
 
 TEST(ExploreText, TimeLeftFollowsThePaceSoFar) {

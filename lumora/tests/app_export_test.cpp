@@ -140,7 +140,7 @@ TEST_F(ExportFile, ASuccessfulExportWritesTheWholeDocumentAndNamesThePath) {
     std::ofstream old(path);
     old << "an older, longer file that must disappear entirely";
   }
-  app.export_report_to(path);
+  export_report_to(app, path);
   EXPECT_EQ(app.status_message, "已导出：" + path);
   EXPECT_EQ(read(path), written(sample_report()));
   EXPECT_EQ(files(), std::vector<std::string>{"white_spectrum.json"});  // no temporary left
@@ -149,33 +149,33 @@ TEST_F(ExportFile, ASuccessfulExportWritesTheWholeDocumentAndNamesThePath) {
 TEST_F(ExportFile, AFailedExportSaysWhyAndChangesNothingElse) {
   LumoraApp app;
   app.report = sample_report();
-  app.blue_peak_nm = 470;
+  app.design.blue_peak_nm = 470;
   const std::string path = (folder / "missing_folder" / "white_spectrum.json").string();
-  app.export_report_to(path);
+  export_report_to(app, path);
   ASSERT_TRUE(app.status_message.has_value());
   EXPECT_TRUE(app.status_message->starts_with("导出失败：")) << *app.status_message;
   EXPECT_GT(app.status_message->size(), std::string("导出失败：").size());
   ASSERT_TRUE(app.report.has_value());
   EXPECT_EQ(app.report->shares, sample_report().shares);
-  EXPECT_EQ(app.blue_peak_nm, 470);
+  EXPECT_EQ(app.design.blue_peak_nm, 470);
   EXPECT_FALSE(app.pending_since.has_value());
 
   // A target that is a folder cannot be replaced; nothing half-written stays beside it.
   std::filesystem::create_directory(folder / "taken");
-  app.export_report_to((folder / "taken").string());
+  export_report_to(app, (folder / "taken").string());
   EXPECT_TRUE(app.status_message->starts_with("导出失败："));
   EXPECT_EQ(files(), std::vector<std::string>{"taken"});
 }
 
 TEST(ExportWithoutReport, SaysThereIsNothingToExport) {
   LumoraApp app;
-  app.export_report();
+  export_report(app);
   EXPECT_EQ(app.status_message, "当前无有效结果可导出。");
   // A report older than the last computation's error is not what the inputs give.
   app.report = sample_report();
   app.error = "输入非法: x";
   app.status_message.reset();
-  app.export_report();
+  export_report(app);
   EXPECT_EQ(app.status_message, "当前无有效结果可导出。");
 }
 

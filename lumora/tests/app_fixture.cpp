@@ -151,7 +151,7 @@ HeadlessUi::~HeadlessUi() {
 FrameRequest HeadlessUi::frame(LumoraApp& app, Clock::time_point now) {
   log_.clear();
   ImGui::NewFrame();
-  const FrameRequest request = app.update(now);
+  const FrameRequest request = update(app, now);
   ImGui::Render();
   return request;
 }

@@ -105,7 +105,7 @@ TEST_F(Layout, NothingOverlapsOrRunsPastTheEdgeAtTheSizesTheWindowMustWorkAt) {
       LumoraApp app;
       app.report = testing::sample_report();
       fill_explore(app);
-      app.green_follows_blue = false;
+      app.design.green_current_ma = app.design.current_ma;
       app.select_view = view;
       settled_frame(app);
       ASSERT_EQ(app.view, view);

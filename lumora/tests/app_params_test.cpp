@@ -50,43 +50,41 @@ class Import : public ::testing::Test {
 TEST_F(Import, AValidFileReplacesOnlyItsRowAndStartsTheWait) {
   const std::string path = file("cf_g.json", asset_text(401));
   import_asset_file(app, 2, path, t);
-  ASSERT_TRUE(app.overrides.cf_g.has_value());
-  EXPECT_EQ(app.overrides.cf_g->size(), 401u);
-  EXPECT_FALSE(app.overrides.red || app.overrides.cf_r || app.overrides.cf_b);
+  ASSERT_TRUE(app.design.overrides.cf_g.has_value());
+  EXPECT_EQ(app.design.overrides.cf_g->size(), 401u);
+  EXPECT_FALSE(app.design.overrides.red || app.design.overrides.cf_r || app.design.overrides.cf_b);
   EXPECT_EQ(app.status_message, "已替换CF_G（绿屏）：" + path);
   EXPECT_EQ(app.pending_since, t);
   EXPECT_EQ(asset_row_label(app, 2), "CF_G（绿屏）（已替换）");
   EXPECT_EQ(asset_row_label(app, 1), "CF_R（红屏）（内置）");
-  // The next request carries the replacement.
-  EXPECT_EQ(app.studio_input().overrides.cf_g, app.overrides.cf_g);
 }
 
 TEST_F(Import, AnInvalidFileKeepsTheEarlierReplacementAndStartsNothing) {
   import_asset_file(app, 1, file("good.json", asset_text(401)), t);
   app.pending_since.reset();
-  const auto kept = app.overrides.cf_r;
+  const auto kept = app.design.overrides.cf_r;
 
   import_asset_file(app, 1, file("short.json", asset_text(400)), t + 5s);
   ASSERT_TRUE(app.status_message.has_value());
   EXPECT_TRUE(app.status_message->starts_with("导入失败（CF_R（红屏））：你的文件未被接受：" +
                                               file("short.json", asset_text(400))))
       << *app.status_message;
-  EXPECT_EQ(app.overrides.cf_r, kept);
+  EXPECT_EQ(app.design.overrides.cf_r, kept);
   EXPECT_EQ(asset_row_label(app, 1), "CF_R（红屏）（已替换）");
   EXPECT_FALSE(app.pending_since.has_value());
 
   import_asset_file(app, 0, (folder / "missing.json").string(), t + 6s);
   ASSERT_TRUE(app.status_message.has_value());
   EXPECT_TRUE(app.status_message->starts_with("导入失败（KSF 红通道谱）：")) << *app.status_message;
-  EXPECT_FALSE(app.overrides.red.has_value());
+  EXPECT_FALSE(app.design.overrides.red.has_value());
   EXPECT_FALSE(app.pending_since.has_value());
 }
 
 TEST_F(Import, AnEngineersCsvInPercentOnItsOwnGridIsAccepted) {
   import_asset_file(app, 2, file("filter.csv", "wavelength (nm);T (%)\n380;50\n580;50\n780;50\n"),
                     t);
-  ASSERT_TRUE(app.overrides.cf_g.has_value()) << app.status_message.value_or("");
-  EXPECT_EQ(*app.overrides.cf_g, std::vector<double>(401, 0.5));
+  ASSERT_TRUE(app.design.overrides.cf_g.has_value()) << app.status_message.value_or("");
+  EXPECT_EQ(*app.design.overrides.cf_g, std::vector<double>(401, 0.5));
   EXPECT_EQ(app.pending_since, t);
 }
 
@@ -97,22 +95,13 @@ TEST_F(Import, RestoringTheBuiltInSpectraAlwaysSaysSoAndRecomputes) {
 
   import_asset_file(app, 0, file("red.json", asset_text(401)), t + 1s);
   restore_builtin_assets(app, t + 2s);
-  EXPECT_FALSE(app.overrides.red.has_value());
+  EXPECT_FALSE(app.design.overrides.red.has_value());
   EXPECT_EQ(app.pending_since, t + 2s);
 }
 
-TEST(ParamsText, AutomaticModeShowsTheTargetToTwoDecimals) {
-  EXPECT_EQ(auto_mode_label(0.27, 0.26), "自动寻优（0.27, 0.26 ± 0.005）");
-  EXPECT_EQ(auto_mode_label(0.2749, 0.3), "自动寻优（0.27, 0.30 ± 0.005）");
-  LumoraApp app;
-  app.target_x = 0.2749;
-  EXPECT_EQ(app.studio_input().target.x, 0.2749);
-  app.manual_mode = true;
-  app.shares = {0.0, 2.5, 10.0};
-  const spectrum_lumora::StudioInput input = app.studio_input();
-  const auto* manual = std::get_if<spectrum_lumora::ManualMode>(&input.mode);
-  ASSERT_NE(manual, nullptr);
-  EXPECT_EQ(manual->ratio, (std::array<double, 3>{0.0, 2.5, 10.0}));
+TEST(ParamsText, AutomaticModeShowsTheTargetToTwoDecimalsAndItsTolerance) {
+  EXPECT_EQ(auto_mode_label({0.27, 0.26, 0.005}), "自动寻优（0.27, 0.26 ± 0.005）");
+  EXPECT_EQ(auto_mode_label({0.2749, 0.3, 0.0125}), "自动寻优（0.27, 0.30 ± 0.0125）");
 }
 
 }  // namespace

@@ -57,8 +57,8 @@ Outcome error_outcome(const char* text) { return Outcome(std::in_place_index<1>,
 
 // Blocks until the running worker has sent its outcome or gone.
 void wait_for_worker(LumoraApp& app) {
-  ASSERT_TRUE(app.compute_rx.has_value());
-  app.compute_rx->wait();
+  ASSERT_TRUE(app.compute_job.has_value());
+  app.compute_job->rx.wait();
 }
 
 class WindowState : public ::testing::Test {
@@ -80,7 +80,7 @@ class WindowState : public ::testing::Test {
     ui.frame(app, t0);
     wait_for_worker(app);
     ui.frame(app, t0 + 10ms);
-    ASSERT_FALSE(app.computing);
+    ASSERT_FALSE(app.computing());
     ASSERT_FALSE(app.pending_since.has_value());
   }
 };
@@ -88,7 +88,7 @@ class WindowState : public ::testing::Test {
 TEST_F(WindowState, FirstFrameComputesTheDefaultsAndShowsTheReport) {
   pipeline->plan.push_back(report_outcome());
   EXPECT_TRUE(ui.frame(app, t0).kind == FrameRequest::Kind::at_once);
-  EXPECT_TRUE(app.computing);
+  EXPECT_TRUE(app.computing());
   EXPECT_TRUE(ui.shown("计算中……"));
   wait_for_worker(app);
   ASSERT_EQ(pipeline->request_count(), 1u);
@@ -109,7 +109,7 @@ TEST_F(WindowState, FirstFrameComputesTheDefaultsAndShowsTheReport) {
 
   // The outcome is taken on the next frame; then the window is idle and draws only on input.
   EXPECT_TRUE(ui.frame(app, t0 + 20ms).kind == FrameRequest::Kind::on_input);
-  EXPECT_FALSE(app.computing);
+  EXPECT_FALSE(app.computing());
   EXPECT_TRUE(ui.shown("计算结果"));
   EXPECT_TRUE(ui.shown("TUV 莱茵四项判定"));
   EXPECT_TRUE(ui.shown("面板分析"));
@@ -136,12 +136,12 @@ TEST_F(WindowState, AChangeStartsOneSecondLaterAndASecondChangePostponesIt) {
 
   ui.click(app, "手动占比", t + 500ms);
   request = ui.frame(app, t + 1s);
-  EXPECT_FALSE(app.computing);
+  EXPECT_FALSE(app.computing());
   EXPECT_EQ(request.deadline, t + 1500ms);
   ui.frame(app, t + 1499ms);
-  EXPECT_FALSE(app.computing);
+  EXPECT_FALSE(app.computing());
   ui.frame(app, t + 1500ms);
-  EXPECT_TRUE(app.computing);
+  EXPECT_TRUE(app.computing());
   wait_for_worker(app);
   ASSERT_EQ(pipeline->request_count(), 2u);
   const auto* manual = std::get_if<spectrum_lumora::ManualMode>(&pipeline->requests[1].mode);
@@ -154,7 +154,7 @@ TEST_F(WindowState, ReclickingTheSelectedModeRecomputesWithUnchangedInputs) {
   pipeline->plan.push_back(report_outcome());
   const Clock::time_point t = t0 + 5s;
   ui.click(app, "自动寻优（0.27, 0.26 ± 0.005）", t);
-  EXPECT_FALSE(app.manual_mode);
+  EXPECT_TRUE(std::holds_alternative<spectrum_lumora::AutoMode>(app.design.mode));
   EXPECT_EQ(app.pending_since, t);
   ui.frame(app, t + 1s);
   wait_for_worker(app);
@@ -169,7 +169,7 @@ TEST_F(WindowState, OverlayCheckBoxNeverStartsAComputation) {
   EXPECT_TRUE(app.show_channel_overlay);
   EXPECT_FALSE(app.pending_since.has_value());
   EXPECT_TRUE(ui.frame(app, t0 + 60s).kind == FrameRequest::Kind::on_input);
-  EXPECT_FALSE(app.computing);
+  EXPECT_FALSE(app.computing());
   EXPECT_EQ(pipeline->request_count(), 1u);
 }
 
@@ -178,17 +178,17 @@ TEST_F(WindowState, AChangeDuringAComputationIsComputedNext) {
   pipeline->gate = release.get_future().share();
   pipeline->plan = {report_outcome(), error_outcome("第二次")};
   ui.frame(app, t0);
-  ASSERT_TRUE(app.computing);
+  ASSERT_TRUE(app.computing());
 
   const Clock::time_point t = t0 + 200ms;
   ui.click(app, "手动占比", t);
-  EXPECT_TRUE(app.computing);
+  EXPECT_TRUE(app.computing());
   EXPECT_EQ(app.pending_since, t);
-  EXPECT_TRUE(app.manual_mode);
+  EXPECT_TRUE(std::holds_alternative<spectrum_lumora::ManualMode>(app.design.mode));
   EXPECT_TRUE(ui.shown("计算中……"));
   // A second computation never starts while the first runs, however old the change.
   ui.frame(app, t + 3s);
-  EXPECT_TRUE(app.computing);
+  EXPECT_TRUE(app.computing());
   EXPECT_EQ(app.pending_since, t);
 
   pipeline->ungate();
@@ -198,7 +198,7 @@ TEST_F(WindowState, AChangeDuringAComputationIsComputedNext) {
   // starts the next computation.
   ui.frame(app, t + 4s);
   EXPECT_TRUE(app.report.has_value());
-  EXPECT_TRUE(app.computing);
+  EXPECT_TRUE(app.computing());
   EXPECT_FALSE(app.pending_since.has_value());
   wait_for_worker(app);
   EXPECT_EQ(pipeline->request_count(), 2u);
@@ -215,10 +215,10 @@ TEST_F(WindowState, AnOutcomeBeforeTheSecondHasPassedLeavesTheChangePending) {
   release.set_value();
   wait_for_worker(app);
   ui.frame(app, t + 300ms);
-  EXPECT_FALSE(app.computing);
+  EXPECT_FALSE(app.computing());
   EXPECT_EQ(app.pending_since, t);
   ui.frame(app, t + 1s);
-  EXPECT_TRUE(app.computing);
+  EXPECT_TRUE(app.computing());
 }
 
 TEST_F(WindowState, AnErrorKeepsTheLastReportUnderItAndDisablesTheExport) {
@@ -256,7 +256,7 @@ TEST_F(WindowState, AWorkerThatEndsWithoutSendingIsReportedAndTheAppRecovers) {
   ui.frame(app, t0);
   wait_for_worker(app);
   ui.frame(app, t0 + 10ms);
-  EXPECT_FALSE(app.computing);
+  EXPECT_FALSE(app.computing());
   EXPECT_TRUE(ui.shown("计算失败：后台计算线程异常退出。"));
   EXPECT_FALSE(app.report.has_value());
   EXPECT_TRUE(ui.item("导出白光 JSON")->disabled);
@@ -274,45 +274,84 @@ TEST_F(WindowState, TypedValuesApplyWhenConfirmedAndAreHeldToTheirRangesWithANot
   const Clock::time_point t = t0 + 5s;
   // Typing alone changes the value but starts nothing; Enter confirms and holds it to the range.
   ui.type_into(app, "blue_peak_nm", "600", t);
-  EXPECT_EQ(app.blue_peak_nm, 600.0);
+  EXPECT_EQ(app.design.blue_peak_nm, 600.0);
   EXPECT_FALSE(app.pending_since.has_value());
   ui.press_enter(app, t);
-  EXPECT_EQ(app.blue_peak_nm, 540.0);
+  EXPECT_EQ(app.design.blue_peak_nm, 540.0);
   EXPECT_EQ(app.pending_since, t);
   EXPECT_TRUE(ui.shown("已限制在 440–540 nm"));
 
   // Leaving the field confirms too; the note follows the field that was held last.
   ui.type_into(app, "current_ma", "0", t);
   ui.type_into(app, "green_peak_nm", "525.5", t);
-  EXPECT_EQ(app.current_ma, 1.0);
+  EXPECT_EQ(app.design.current_ma, 1.0);
   EXPECT_TRUE(ui.shown("已限制在 1–500 mA"));
   EXPECT_FALSE(ui.shown("已限制在 440–540 nm"));
   ui.press_enter(app, t);
-  EXPECT_EQ(app.green_peak_nm, 525.5);
+  EXPECT_EQ(app.design.green_peak_nm, 525.5);
   EXPECT_TRUE(ui.shown("已限制在 1–500 mA"));
 
   // A value inside the range clears its own field's note.
   ui.type_into(app, "current_ma", "35", t);
   ui.press_enter(app, t);
-  EXPECT_EQ(app.current_ma, 35.0);
+  EXPECT_EQ(app.design.current_ma, 35.0);
   EXPECT_EQ(ui.shown_starting("已限制在"), "");
 
   ui.type_into(app, "x", "0.2745", t);
   ui.press_enter(app, t);
-  EXPECT_EQ(app.target_x, 0.2745);  // the field keeps every digit typed
+  EXPECT_EQ(app.design.target.x, 0.2745);  // the field keeps every digit typed
   EXPECT_TRUE(ui.shown("自动寻优（0.27, 0.26 ± 0.005）"));
 
   ui.type_into(app, "panel_luminance", "9000", t);
   ui.press_enter(app, t);
-  EXPECT_EQ(app.panel_luminance_cd_m2, max_panel_luminance_cd_m2);
-  EXPECT_EQ(app.studio_input().panel->luminance_cd_m2, max_panel_luminance_cd_m2);
+  EXPECT_EQ(app.design.panel->luminance_cd_m2, max_panel_luminance_cd_m2);
 
   ui.click(app, "手动占比", t);
   ui.type_into(app, "share_B", "12", t);
   ui.press_enter(app, t);
   ui.type_into(app, "share_G", "-1", t);
   ui.press_enter(app, t);
-  EXPECT_EQ(app.shares, (std::array<double, 3>{10.0, 0.0, 1.0}));
+  EXPECT_EQ(std::get<spectrum_lumora::ManualMode>(app.design.mode).ratio,
+            (std::array<double, 3>{10.0, 0.0, 1.0}));
+}
+
+// The tolerance field edits the request's own tolerance: typed, held to its range with a note,
+// named in the automatic mode's label and sent to the pipeline.
+TEST_F(WindowState, TheToleranceFieldEditsTheTargetToleranceOfTheRequest) {
+  settle_first(report_outcome());
+  pipeline->plan.push_back(report_outcome());
+  const Clock::time_point t = t0 + 5s;
+  ui.type_into(app, "tolerance", "0.2", t);
+  ui.press_enter(app, t);
+  EXPECT_EQ(app.design.target.tolerance, max_target_tolerance);
+  EXPECT_TRUE(ui.shown("已限制在 0–0.05"));
+  ui.type_into(app, "tolerance", "0.0125", t);
+  ui.press_enter(app, t);
+  EXPECT_EQ(ui.shown_starting("已限制在"), "");
+  EXPECT_TRUE(ui.shown("自动寻优（0.27, 0.26 ± 0.0125）"));
+  ui.frame(app, t + 1s);
+  wait_for_worker(app);
+  ASSERT_EQ(pipeline->request_count(), 2u);
+  EXPECT_EQ(pipeline->requests[1].target.tolerance, 0.0125);
+}
+
+// The manual shares survive a trip through the automatic mode, whose request has no ratio.
+TEST_F(WindowState, ManualSharesComeBackAfterTheAutomaticMode) {
+  settle_first(report_outcome());
+  pipeline->plan.push_back(report_outcome());
+  const Clock::time_point t = t0 + 5s;
+  ui.click(app, "手动占比", t);
+  ui.type_into(app, "share_R", "2.5", t);
+  ui.press_enter(app, t);
+  ui.click(app, "自动寻优（0.27, 0.26 ± 0.005）", t);
+  EXPECT_TRUE(std::holds_alternative<spectrum_lumora::AutoMode>(app.design.mode));
+  ui.click(app, "手动占比", t);
+  ui.frame(app, t + 1s);
+  wait_for_worker(app);
+  ASSERT_EQ(pipeline->request_count(), 2u);
+  const auto* manual = std::get_if<spectrum_lumora::ManualMode>(&pipeline->requests[1].mode);
+  ASSERT_NE(manual, nullptr);
+  EXPECT_EQ(manual->ratio, (std::array<double, 3>{1.0, 1.0, 2.5}));
 }
 
 TEST(WindowChannel, SendAfterTheReceiverIsGoneIsDroppedAndDisconnectFollowsTheQueue) {

@@ -90,8 +90,8 @@ shot 1-default
 
 # The u′v′ diagram with all five references; only the view changes, nothing is computed.
 click_at 940 89
-click_at 20 472
-click_at 160 472
+click_at 20 498
+click_at 160 498
 xdotool mousemove 700 700
 sleep 1
 shot 1-uv-references
@@ -120,8 +120,8 @@ sleep 3
 shot 2-blue-450
 
 # Import a replacement CF_G through the open dialog, typing the path into its location field.
-click_at 60 528  # unfold "资产替换"
-click_at 145 626
+click_at 60 554  # unfold "资产替换"
+click_at 145 652
 wait_for 100 window_named '导入替换CF_G（绿屏）' || fail "the open dialog did not appear"
 sleep 1
 dialog=$(xdotool search --name '^导入替换CF_G（绿屏）$' | head -n1)
@@ -137,7 +137,7 @@ sleep 3
 shot 3-cf-g-imported
 
 # Export through the save dialog: its name field holds the proposed name, replaced by a path.
-click_at 50 712
+click_at 50 738
 wait_for 100 gtk_dialog_open || { shot 9-no-save-dialog; fail "the save dialog did not appear"; }
 sleep 1
 exported="$workdir/export/white_spectrum.json"

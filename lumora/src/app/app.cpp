@@ -8,6 +8,7 @@
 #include "app/chromaticity_plot.hpp"
 #include "app/design_file.hpp"
 #include "app/explore_panel.hpp"
+#include "app/export.hpp"
 #include "app/fonts.hpp"
 #include "app/params_panel.hpp"
 #include "app/results_panel.hpp"
@@ -36,7 +37,7 @@ void menu_bar(LumoraApp& app) {
     if (ui::menu_item("打开设计…", "Ctrl+O")) open_design(app);
     if (ui::menu_item("保存设计…", "Ctrl+S")) save_design(app);
     ImGui::Separator();
-    if (ui::menu_item("导出…", "Ctrl+E", app.has_current_report())) app.export_report();
+    if (ui::menu_item("导出…", "Ctrl+E", app.has_current_report())) export_report(app);
     if (ui::menu_item("保存窗口为 PNG…")) request_snapshot(app, std::nullopt, "lumora.png");
     ImGui::EndMenu();
   }
@@ -50,7 +51,7 @@ void shortcuts(LumoraApp& app) {
   // Dear ImGui 1.86 indexes keys by the backend's codes; GLFW's letter keys are their ASCII.
   if (ImGui::IsKeyPressed('O', false)) open_design(app);
   if (ImGui::IsKeyPressed('S', false)) save_design(app);
-  if (ImGui::IsKeyPressed('E', false) && app.has_current_report()) app.export_report();
+  if (ImGui::IsKeyPressed('E', false) && app.has_current_report()) export_report(app);
 }
 
 float scaled(float points) { return points * ImGui::GetFontSize() / 16.0f; }
@@ -74,7 +75,7 @@ void side_panel(LumoraApp& app, Clock::time_point now) {
 
 // Busy indicator, the time the last computation took, or the wait for the next one.
 void status_row(const LumoraApp& app) {
-  if (app.computing) {
+  if (app.computing()) {
     ui::spinner();
     ImGui::SameLine();
     ui::coloured_label("计算中……", ui::computing_amber);
@@ -89,7 +90,7 @@ void status_row(const LumoraApp& app) {
 
 void design_view(LumoraApp& app) {
   if (!app.report) {
-    if (!app.computing && !app.error) ui::label("尚未计算。");
+    if (!app.computing() && !app.error) ui::label("尚未计算。");
     return;
   }
   const spectrum_lumora::StudioReport& report = *app.report;
@@ -151,71 +152,47 @@ void central_panel(LumoraApp& app, Clock::time_point now) {
 
 }  // namespace
 
-LumoraApp LumoraApp::create(Clock::time_point now) {
-  LumoraApp app;
-  app.pending_since = now - 2 * debounce_delay;
-  return app;
-}
-
-spectrum_lumora::StudioInput LumoraApp::studio_input() const {
-  spectrum_lumora::StudioInput input;
-  input.blue_peak_nm = blue_peak_nm;
-  input.green_peak_nm = green_peak_nm;
-  input.current_ma = current_ma;
-  if (!green_follows_blue) input.green_current_ma = green_current_ma;
-  if (manual_mode) {
-    input.mode = spectrum_lumora::ManualMode{shares};
-  } else {
-    input.mode = spectrum_lumora::AutoMode{};
-  }
-  input.overrides = overrides;
-  input.target = spectrum_lumora::TargetWhitePoint{target_x, target_y, target_tolerance};
-  input.panel = spectrum_lumora::PanelOptions{panel_luminance_cd_m2, panel_transmission};
-  return input;
-}
-
-void LumoraApp::poll() {
-  if (!computing || !compute_rx) return;
-  auto received = compute_rx->try_recv();
+void poll_compute(LumoraApp& app) {
+  if (!app.compute_job) return;
+  auto received = app.compute_job->rx.try_recv();
   if (auto* message = std::get_if<ComputeMsg>(&received)) {
-    last_compute_time = message->elapsed;
+    app.last_compute_time = message->elapsed;
     if (auto* done = std::get_if<spectrum_lumora::StudioReport>(message->outcome.get())) {
-      report = std::move(*done);
-      error.reset();
+      app.report = std::move(*done);
+      app.error.reset();
     } else {
-      error = std::get<std::string>(*message->outcome);
+      app.error = std::get<std::string>(*message->outcome);
     }
-    computing = false;
+    app.compute_job.reset();
   } else if (std::holds_alternative<Disconnected>(received)) {
-    computing = false;
-    error = "后台计算线程异常退出。";
+    app.compute_job.reset();
+    app.error = "后台计算线程异常退出。";
   }
 }
 
-void LumoraApp::maybe_start_compute(Clock::time_point now) {
-  if (computing || !pending_since || now - *pending_since < debounce_delay) return;
-  auto [sender, receiver] = make_channel<ComputeMsg>(wake);
-  compute_rx = std::move(receiver);
-  computing = true;
-  pending_since.reset();
-  start_worker(compute, studio_input(), std::move(sender));
+void maybe_start_compute(LumoraApp& app, Clock::time_point now) {
+  if (app.computing() || !app.pending_since || now - *app.pending_since < debounce_delay) return;
+  auto [sender, receiver] = make_channel<ComputeMsg>(app.wake);
+  app.pending_since.reset();
+  app.compute_job.emplace(
+      ComputeJob{std::move(receiver), start_compute(app.compute, app.design, std::move(sender))});
 }
 
-FrameRequest LumoraApp::frame_request(Clock::time_point now) const {
-  if (computing || explore.job) return {FrameRequest::Kind::at_once, now};
-  if (pending_since) return {FrameRequest::Kind::at, *pending_since + debounce_delay};
+FrameRequest frame_request(const LumoraApp& app, Clock::time_point now) {
+  if (app.computing() || app.explore.job) return {FrameRequest::Kind::at_once, now};
+  if (app.pending_since) return {FrameRequest::Kind::at, *app.pending_since + debounce_delay};
   return {FrameRequest::Kind::on_input, {}};
 }
 
-FrameRequest LumoraApp::update(Clock::time_point now) {
-  poll();
-  poll_explore(*this);
-  maybe_start_compute(now);
-  menu_bar(*this);
-  shortcuts(*this);
-  side_panel(*this, now);
-  central_panel(*this, now);
-  return frame_request(now);
+FrameRequest update(LumoraApp& app, Clock::time_point now) {
+  poll_compute(app);
+  poll_explore(app);
+  maybe_start_compute(app, now);
+  menu_bar(app);
+  shortcuts(app);
+  side_panel(app, now);
+  central_panel(app, now);
+  return frame_request(app, now);
 }
 
 }  // namespace lumora::app

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app.hpp"
 #include "app/results_panel.hpp"
 #include "app/snapshot.hpp"
+#include "app/state.hpp"
 #include "app/ui.hpp"
 #include "spectrum_colorimeter/cie.hpp"
 #include "spectrum_display/ucs.hpp"

@@ -1,15 +1,17 @@
 #pragma once
-// The background computation of the window: one worker thread per computation, which runs the
-// pipeline on its own copy of the request and hands the outcome back over a fresh channel.
+// The background computation of the window: one job per computation, which runs the pipeline on
+// its own copy of the request and hands the outcome back over a fresh channel.
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "app/channel.hpp"
 #include "spectrum_lumora/pipeline.hpp"
+#include "spectrum_work/job.hpp"
 
 namespace lumora::app {
 
@@ -29,9 +31,21 @@ using ComputeFn = std::function<Outcome(const spectrum_lumora::StudioInput&)>;
 // The pipeline's `run`, its error turned into the display text.
 Outcome run_pipeline(const spectrum_lumora::StudioInput& input);
 
-// Starts a detached worker that owns `input` and `sender`, computes and sends one message. A
-// send to a receiver that has gone is dropped silently. The process stops with a message on
-// standard error if the operating system refuses the thread.
-void start_worker(ComputeFn compute, spectrum_lumora::StudioInput input, Sender<ComputeMsg> sender);
+// A running computation: the end its outcome arrives at, and the job that sends it.
+struct ComputeJob {
+  Receiver<ComputeMsg> rx;
+  // Last, so that it is joined before the channel's end goes.
+  spectrum_work::Job job;
+};
+
+// Starts `work` on a job of its own. Without its thread the window could never show the outcome,
+// so a refused thread stops the process with a message naming `what` on standard error.
+spectrum_work::Job start_job(std::move_only_function<void(spectrum_work::Progress&)> work,
+                             std::string_view what);
+
+// Starts a job that owns `input` and `sender`, computes and sends one message. A send to a
+// receiver that has gone is dropped silently.
+spectrum_work::Job start_compute(ComputeFn compute, spectrum_lumora::StudioInput input,
+                                 Sender<ComputeMsg> sender);
 
 }  // namespace lumora::app

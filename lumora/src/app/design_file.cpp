@@ -20,30 +20,13 @@ std::string utf8(const std::filesystem::path& path) {
 
 void apply_design(LumoraApp& app, const spectrum_lumora::StudioInput& input,
                   Clock::time_point now) {
-  app.blue_peak_nm = input.blue_peak_nm;
-  app.green_peak_nm = input.green_peak_nm;
-  app.current_ma = input.current_ma.value_or(20.0);
-  // A file without the green current is a design whose green follows the blue, as before.
-  app.green_follows_blue = !input.green_current_ma.has_value();
-  app.green_current_ma = input.green_current_ma.value_or(app.current_ma);
-  if (const auto* manual = std::get_if<spectrum_lumora::ManualMode>(&input.mode)) {
-    app.manual_mode = true;
-    app.shares = manual->ratio;
-  } else {
-    app.manual_mode = false;
-  }
-  app.target_x = input.target.x;
-  app.target_y = input.target.y;
-  app.overrides = input.overrides;
-  const spectrum_lumora::PanelOptions panel = input.panel.value_or(spectrum_lumora::PanelOptions{});
-  app.panel_luminance_cd_m2 = panel.luminance_cd_m2;
-  app.panel_transmission = panel.transmission;
+  app.design = window_design(input);
   app.range_note.reset();
   app.pending_since = now;
 }
 
 void save_design_to(LumoraApp& app, const std::string& path) {
-  const std::string text = spectrum_lumora::request_json(app.studio_input());
+  const std::string text = spectrum_lumora::request_json(app.design);
   if (auto written = write_file_atomically(path, text); !written) {
     app.status_message = "设计保存失败：" + written.error();
     return;
@@ -125,7 +108,7 @@ bool keep_last_design(const LumoraApp& app, const std::filesystem::path& folder)
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) return false;
-  const std::string text = spectrum_lumora::request_json(app.studio_input());
+  const std::string text = spectrum_lumora::request_json(app.design);
   return write_file_atomically(utf8(folder / last_design_file_name), text).has_value();
 }
 

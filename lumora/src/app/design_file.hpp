@@ -7,18 +7,17 @@
 #include <optional>
 #include <string>
 
-#include "app/app.hpp"
+#include "app/state.hpp"
 
 namespace lumora::app {
 
 // Proposed name in the save dialog.
 inline constexpr const char* design_default_file_name = "design.json";
 
-// Sets every input the request describes (mode, peaks, currents, target, replacement spectra,
-// panel) and dates the change `now`.
+// Takes the request as the design (as window_design holds it) and dates the change `now`.
 void apply_design(LumoraApp& app, const spectrum_lumora::StudioInput& input, Clock::time_point now);
 
-// Writes request_json(studio_input()) through a temporary file; says so in the status line.
+// Writes request_json(design) through a temporary file; says so in the status line.
 void save_design_to(LumoraApp& app, const std::string& path);
 // Reads a request document; a file that cannot be read or is not a request leaves every input
 // as it was and says why in the status line. True when the design was taken.

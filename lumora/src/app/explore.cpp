@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <iostream>
-#include <system_error>
 
-#include "app/app.hpp"
+#include "app/state.hpp"
 #include "spectrum_display/ucs.hpp"
 #include "spectrum_text/format.hpp"
 
@@ -14,26 +11,6 @@ namespace lumora::app {
 
 using spectrum_explore::DesignFigures;
 using spectrum_work::Progress;
-
-void JobThread::refused(const std::system_error& e) {
-  std::cerr << "Error: cannot start the exploration thread: " << e.what() << '\n';
-  std::abort();
-}
-
-JobThread& JobThread::operator=(JobThread&& other) noexcept {
-  if (this != &other) {
-    stop();
-    progress_ = std::move(other.progress_);
-    thread_ = std::move(other.thread_);
-  }
-  return *this;
-}
-
-void JobThread::stop() {
-  if (!thread_.joinable()) return;
-  if (progress_) progress_->cancel = true;
-  thread_.join();
-}
 
 std::size_t run_sweep(const spectrum_explore::SweepSpec& spec, unsigned threads,
                       const std::function<bool(std::size_t, const DesignFigures&)>& deliver,
@@ -48,12 +25,12 @@ std::expected<spectrum_explore::ToleranceResult, std::string> run_tolerance(
 
 spectrum_explore::SweepSpec sweep_spec_of(const LumoraApp& app) {
   spectrum_explore::SweepSpec spec;
-  spec.base = app.studio_input();
+  spec.base = app.design;
   spec.blue_peak_nm = app.explore.sweep.blue_peak_nm;
   spec.green_peak_nm = app.explore.sweep.green_peak_nm;
-  spec.blue_current_ma = spectrum_explore::single(app.current_ma);
-  if (!app.green_follows_blue) {
-    spec.green_current_ma = spectrum_explore::single(app.green_current_ma);
+  spec.blue_current_ma = spectrum_explore::single(*app.design.current_ma);
+  if (app.design.green_current_ma) {
+    spec.green_current_ma = spectrum_explore::single(*app.design.green_current_ma);
   }
   return spec;
 }
@@ -61,7 +38,7 @@ spectrum_explore::SweepSpec sweep_spec_of(const LumoraApp& app) {
 spectrum_explore::ToleranceSpec tolerance_spec_of(const LumoraApp& app) {
   const ToleranceSetup& setup = app.explore.tolerance;
   spectrum_explore::ToleranceSpec spec;
-  spec.nominal = app.studio_input();
+  spec.nominal = app.design;
   spec.peak_nm = setup.peak_nm;
   spec.current_percent = setup.current_percent;
   spec.filter_percent = setup.filter_percent;
@@ -84,7 +61,7 @@ std::optional<std::string> sweep_blocker(const LumoraApp& app) {
 std::optional<std::string> tolerance_blocker(const LumoraApp& app) {
   if (app.explore.job) return "另一项分析正在运行。";
   // The cloud is drawn over the nominal design's report, so that report must be the current one.
-  if (app.computing || app.pending_since || !app.has_current_report()) {
+  if (app.computing() || app.pending_since || !app.has_current_report()) {
     return "请等当前设计计算完成。";
   }
   return std::nullopt;
@@ -94,14 +71,13 @@ namespace {
 
 void begin_job(LumoraApp& app, ExploreJob::Kind kind, ExploreClock::time_point now,
                std::function<void(Sender<ExploreMsg>, Progress*)> work) {
-  auto progress = std::make_shared<Progress>();
   auto [sender, receiver] = make_channel<ExploreMsg>(app.wake);
-  // The thread owns the sending end; the progress lives as long as either side needs it.
-  auto body = [work = std::move(work), sender = std::move(sender), progress]() mutable {
-    work(std::move(sender), progress.get());
+  // The job owns the sending end; its progress lives as long as either side needs it.
+  auto body = [work = std::move(work), sender = std::move(sender)](Progress& progress) mutable {
+    work(std::move(sender), &progress);
   };
   app.explore.job.emplace(
-      ExploreJob{kind, progress, now, std::move(receiver), JobThread(progress, std::move(body))});
+      ExploreJob{kind, now, std::move(receiver), start_job(std::move(body), "exploration")});
 }
 
 }  // namespace
@@ -140,7 +116,7 @@ void start_tolerance(LumoraApp& app, ExploreClock::time_point now) {
 }
 
 void cancel_job(LumoraApp& app) {
-  if (app.explore.job) app.explore.job->progress->cancel = true;
+  if (app.explore.job) app.explore.job->job.cancel();
 }
 
 std::optional<plot::Bounds> cloud_view_bounds(const ToleranceOutcome& outcome,
@@ -175,7 +151,7 @@ void poll_explore(LumoraApp& app) {
   for (;;) {
     auto received = explore.job->rx.try_recv();
     if (std::holds_alternative<Empty>(received)) return;
-    const bool cancelled = explore.job->progress->cancel;
+    const bool cancelled = explore.job->job.progress().cancelled();
     if (std::holds_alternative<Disconnected>(received)) {
       // Only an exception inside the work ends a job without its last message.
       if (explore.job->kind == ExploreJob::Kind::tolerance) {
@@ -229,10 +205,11 @@ std::string progress_text(std::size_t done, std::size_t total, double elapsed_s)
 
 void load_design_point(LumoraApp& app, const spectrum_explore::DesignPoint& point,
                        ExploreClock::time_point now) {
-  app.blue_peak_nm = point.blue_peak_nm;
-  app.green_peak_nm = point.green_peak_nm;
-  app.current_ma = point.blue_current_ma;
-  if (!app.green_follows_blue) app.green_current_ma = point.green_current_ma;
+  spectrum_lumora::StudioInput& design = app.design;
+  design.blue_peak_nm = point.blue_peak_nm;
+  design.green_peak_nm = point.green_peak_nm;
+  design.current_ma = point.blue_current_ma;
+  if (design.green_current_ma) design.green_current_ma = point.green_current_ma;
   app.range_note.reset();
   app.pending_since = now - debounce_delay;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The explore view's state and its background jobs: a sweep over blue × green peak whose rows
 // arrive while they are computed, and the production tolerance of the current design. One job
-// runs at a time, on a thread of its own that the view stops through the job's Progress.
+// runs at a time, as a spectrum_work::Job that the view stops through the job's Progress.
 
 #include <array>
 #include <chrono>
@@ -11,8 +11,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <variant>
 #include <vector>
 
@@ -23,6 +21,7 @@
 #include "spectrum_explore/sweep.hpp"
 #include "spectrum_explore/tolerance.hpp"
 #include "spectrum_lumora/pipeline.hpp"
+#include "spectrum_work/job.hpp"
 #include "spectrum_work/parallel.hpp"
 
 namespace lumora::app {
@@ -76,41 +75,14 @@ struct ToleranceEnd {
 };
 using ExploreMsg = std::variant<SweepRow, SweepEnd, ToleranceEnd>;
 
-// The job's thread; when it goes it asks the work to stop and waits for it, so no job outlives
-// the state it reports to or the process's built-in data it reads.
-class JobThread {
- public:
-  template <class Work>
-  JobThread(std::shared_ptr<spectrum_work::Progress> progress, Work work)
-      : progress_(std::move(progress)) {
-    try {
-      thread_ = std::thread(std::move(work));
-    } catch (const std::system_error& e) {
-      refused(e);
-    }
-  }
-  JobThread(JobThread&& other) noexcept = default;
-  JobThread& operator=(JobThread&& other) noexcept;
-  JobThread(const JobThread&) = delete;
-  JobThread& operator=(const JobThread&) = delete;
-  ~JobThread() { stop(); }
-
- private:
-  void stop();
-  // Without its thread the job would show progress that never moves: stops the process.
-  [[noreturn]] static void refused(const std::system_error& e);
-  std::shared_ptr<spectrum_work::Progress> progress_;
-  std::thread thread_;
-};
-
 struct ExploreJob {
   enum class Kind { sweep, tolerance };
   Kind kind = Kind::sweep;
-  std::shared_ptr<spectrum_work::Progress> progress;
   ExploreClock::time_point started;
   Receiver<ExploreMsg> rx;
-  // Last, so that it is stopped and joined before the channel's end goes.
-  JobThread thread;
+  // Last, so that it is cancelled and joined before the channel's end goes: no job outlives the
+  // state it reports to or the process's built-in data it reads.
+  spectrum_work::Job job;
 };
 
 // Stand-ins for the library's work; the tests wrap them to hold a job at a known point.

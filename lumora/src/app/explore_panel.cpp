@@ -67,8 +67,8 @@ bool range_row(std::string_view label, const char* id, spectrum_explore::Range& 
 void job_progress(const LumoraApp& app, ExploreJob::Kind kind, Clock::time_point now) {
   const auto& job = app.explore.job;
   if (!job || job->kind != kind) return;
-  const std::size_t done = job->progress->done;
-  const std::size_t total = job->progress->total;
+  const std::size_t done = job->job.progress().done;
+  const std::size_t total = job->job.progress().total;
   const double elapsed = std::chrono::duration<double>(now - job->started).count();
   const std::string text = progress_text(done, total, elapsed);
   note_text(text);
@@ -89,7 +89,7 @@ void start_and_cancel(LumoraApp& app, const char* start, const char* cancel, Exp
   ImGui::EndDisabled();
   const bool running = app.explore.job && app.explore.job->kind == kind;
   ImGui::SameLine();
-  ImGui::BeginDisabled(!running || app.explore.job->progress->cancel);
+  ImGui::BeginDisabled(!running || app.explore.job->job.progress().cancelled());
   if (ui::button(cancel)) cancel_job(app);
   ImGui::EndDisabled();
   if (running) {
@@ -103,11 +103,11 @@ void start_and_cancel(LumoraApp& app, const char* start, const char* cancel, Exp
 
 // The current design's key figures, so that a cell chosen in the map shows its result here.
 void design_summary(LumoraApp& app) {
-  ui::label("当前设计：蓝光 " + spectrum_text::shortest(app.blue_peak_nm) + " nm · 绿光 " +
-            spectrum_text::shortest(app.green_peak_nm) + " nm");
-  if (app.has_current_report() && !app.pending_since && !app.computing) {
+  ui::label("当前设计：蓝光 " + spectrum_text::shortest(app.design.blue_peak_nm) + " nm · 绿光 " +
+            spectrum_text::shortest(app.design.green_peak_nm) + " nm");
+  if (app.has_current_report() && !app.pending_since && !app.computing()) {
     const auto figures = spectrum_explore::figures_of(
-        spectrum_explore::point_of(app.studio_input()),
+        spectrum_explore::point_of(app.design),
         std::expected<spectrum_lumora::StudioReport, spectrum_lumora::LumoraError>(*app.report));
     const Figure figure = app.explore.sweep.figure;
     ui::small_text(std::string(spectrum_explore::info_of(figure).label) + " " +
@@ -137,12 +137,12 @@ void sweep_section(LumoraApp& app, Clock::time_point now) {
   range_row("蓝光峰值", "blue_range", explore.sweep.blue_peak_nm);
   range_row("绿光峰值", "green_range", explore.sweep.green_peak_nm);
   const spectrum_explore::SweepGrid grid = grid_of(sweep_spec_of(app));
-  ui::small_text(std::to_string(grid.blue_peaks.size()) + " × " +
-                 std::to_string(grid.green_peaks.size()) + " 点，电流取当前设计（蓝 " +
-                 spectrum_text::shortest(app.current_ma) + " mA，绿 " +
-                 (app.green_follows_blue ? std::string("同蓝光")
-                                         : spectrum_text::shortest(app.green_current_ma) + " mA") +
-                 "）");
+  ui::small_text(
+      std::to_string(grid.blue_peaks.size()) + " × " + std::to_string(grid.green_peaks.size()) +
+      " 点，电流取当前设计（蓝 " + spectrum_text::shortest(*app.design.current_ma) + " mA，绿 " +
+      (app.design.green_current_ma ? spectrum_text::shortest(*app.design.green_current_ma) + " mA"
+                                   : std::string("同蓝光")) +
+      "）");
   start_and_cancel(app, "开始扫描", "取消扫描", ExploreJob::Kind::sweep, sweep_blocker(app), now);
 
   if (!explore.sweep_result) {
@@ -157,9 +157,9 @@ void sweep_section(LumoraApp& app, Clock::time_point now) {
   }
   const float height =
       std::clamp(ImGui::GetContentRegionAvail().x * 0.72f, scaled(240.0f), scaled(440.0f));
-  if (const auto chosen =
-          heat_map(result, explore.sweep.figure, {app.blue_peak_nm, app.green_peak_nm}, height,
-                   explore.cells_min, explore.cells_max)) {
+  if (const auto chosen = heat_map(result, explore.sweep.figure,
+                                   {app.design.blue_peak_nm, app.design.green_peak_nm}, height,
+                                   explore.cells_min, explore.cells_max)) {
     load_design_point(app, result.rows[*chosen].point, now);
   }
   ui::small_text(

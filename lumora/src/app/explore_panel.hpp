@@ -3,8 +3,8 @@
 // design, whose cloud of sample whites is drawn on the chromaticity diagram. Side by side when
 // the panel is wide enough, one above the other when not.
 
-#include "app/app.hpp"
 #include "app/plot.hpp"
+#include "app/state.hpp"
 
 namespace lumora::app {
 

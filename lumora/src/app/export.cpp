@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "app/app.hpp"
 #include "app/file_dialog.hpp"
 #include "tool/files.hpp"
 #include "spectrum_colorimeter/cie.hpp"
@@ -68,29 +67,29 @@ nlohmann::json build_export_json(const spectrum_lumora::StudioReport& report) {
   return doc;
 }
 
-void LumoraApp::export_report() {
-  if (!has_current_report()) {
-    status_message = "当前无有效结果可导出。";
+void export_report(LumoraApp& app) {
+  if (!app.has_current_report()) {
+    app.status_message = "当前无有效结果可导出。";
     return;
   }
   const std::optional<std::string> path =
       save_file_dialog("JSON", "json", export_default_file_name);
   if (!path) return;
-  export_report_to(*path);
+  export_report_to(app, *path);
 }
 
-void LumoraApp::export_report_to(const std::string& path) {
-  if (!has_current_report()) {
-    status_message = "当前无有效结果可导出。";
+void export_report_to(LumoraApp& app, const std::string& path) {
+  if (!app.has_current_report()) {
+    app.status_message = "当前无有效结果可导出。";
     return;
   }
   const std::string text =
-      spectrum_text::write_json(build_export_json(*report), spectrum_text::JsonStyle::Indented);
+      spectrum_text::write_json(build_export_json(*app.report), spectrum_text::JsonStyle::Indented);
   if (auto written = write_file_atomically(path, text); !written) {
-    status_message = "导出失败：" + written.error();
+    app.status_message = "导出失败：" + written.error();
     return;
   }
-  status_message = "已导出：" + path;
+  app.status_message = "已导出：" + path;
 }
 
 }  // namespace lumora::app

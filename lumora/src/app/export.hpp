@@ -4,7 +4,9 @@
 // the program reads it back.
 
 #include <nlohmann/json.hpp>
+#include <string>
 
+#include "app/state.hpp"
 #include "spectrum_lumora/pipeline.hpp"
 
 namespace lumora::app {
@@ -14,5 +16,10 @@ inline constexpr const char* export_default_file_name = "white_spectrum.json";
 
 // The document; its objects keep their keys sorted, so it is written in ascending key order.
 nlohmann::json build_export_json(const spectrum_lumora::StudioReport& report);
+
+// Asks for a file name and writes the last report there; reports through the status line.
+void export_report(LumoraApp& app);
+// The same without the dialog.
+void export_report_to(LumoraApp& app, const std::string& path);
 
 }  // namespace lumora::app

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include "app/export.hpp"
 #include "app/file_dialog.hpp"
 #include "app/ui.hpp"
 #include "tool/files.hpp"
@@ -13,29 +14,40 @@
 
 namespace lumora::app {
 
-std::string auto_mode_label(double target_x, double target_y) {
-  return "自动寻优（" + spectrum_text::fixed(target_x, 2) + ", " +
-         spectrum_text::fixed(target_y, 2) + " ± 0.005）";
+std::string auto_mode_label(const spectrum_lumora::TargetWhitePoint& target) {
+  return "自动寻优（" + spectrum_text::fixed(target.x, 2) + ", " +
+         spectrum_text::fixed(target.y, 2) + " ± " + spectrum_text::shortest(target.tolerance) +
+         "）";
 }
 
 std::string asset_row_label(const LumoraApp& app, std::size_t row) {
-  const bool replaced = (app.overrides.*asset_rows[row].field).has_value();
+  const bool replaced = (app.design.overrides.*asset_rows[row].field).has_value();
   return std::string(asset_rows[row].name) + (replaced ? "（已替换）" : "（内置）");
 }
 
 bool select_mode(LumoraApp& app, bool manual) {
-  app.manual_mode = manual;
+  auto& mode = app.design.mode;
+  if (const auto* shares = std::get_if<spectrum_lumora::ManualMode>(&mode)) {
+    if (manual) return true;
+    app.shares_aside = shares->ratio;
+    mode = spectrum_lumora::AutoMode{};
+  } else if (manual) {
+    mode = spectrum_lumora::ManualMode{app.shares_aside};
+  }
   return true;
 }
 
 bool reset_target(LumoraApp& app) {
-  app.target_x = 0.27;
-  app.target_y = 0.26;
+  const spectrum_lumora::TargetWhitePoint standard;
+  app.design.target.x = standard.x;
+  app.design.target.y = standard.y;
   return true;
 }
 
 bool reset_shares(LumoraApp& app) {
-  app.shares = {1.0, 1.0, 1.0};
+  if (auto* manual = std::get_if<spectrum_lumora::ManualMode>(&app.design.mode)) {
+    manual->ratio = {1.0, 1.0, 1.0};
+  }
   return true;
 }
 
@@ -60,14 +72,14 @@ void import_asset_file(LumoraApp& app, std::size_t row, const std::string& path,
         "导入失败（" + name + "）：你的文件未被接受：" + spectrum_files::message(spectrum.error());
     return;
   }
-  app.overrides.*asset_rows[row].field =
+  app.design.overrides.*asset_rows[row].field =
       std::vector<double>(spectrum->values.begin(), spectrum->values.end());
   app.status_message = "已替换" + name + "：" + path;
   app.pending_since = now;
 }
 
 void restore_builtin_assets(LumoraApp& app, Clock::time_point now) {
-  app.overrides = {};
+  app.design.overrides = {};
   app.status_message = "已恢复全部内置资产。";
   app.pending_since = now;
 }
@@ -102,9 +114,12 @@ bool green_current_row(LumoraApp& app) {
   const ImGuiStyle& style = ImGui::GetStyle();
   const float toggle_width =
       ImGui::GetFrameHeight() + style.ItemInnerSpacing.x + ImGui::CalcTextSize(follow).x;
-  double shown = app.current_ma;
-  double& value = app.green_follows_blue ? shown : app.green_current_ma;
-  ImGui::BeginDisabled(app.green_follows_blue);
+  double& current_ma = *app.design.current_ma;
+  std::optional<double>& green_current_ma = app.design.green_current_ma;
+  bool follows = !green_current_ma.has_value();
+  double shown = current_ma;
+  double& value = follows ? shown : *green_current_ma;
+  ImGui::BeginDisabled(follows);
   const ui::NumberEdit edit =
       ui::number_row("绿光电流", "##green_current_ma", value, 1.0, spectrum_grid::min_current_ma,
                      spectrum_grid::max_current_ma, "%.1f mA", toggle_width);
@@ -112,9 +127,13 @@ bool green_current_row(LumoraApp& app) {
   ImGui::SameLine();
   ImGui::AlignTextToFramePadding();
   bool changed = false;
-  if (ui::checkbox(follow, app.green_follows_blue)) {
+  if (ui::checkbox(follow, follows)) {
     // Set free, the green starts from the current it had while it followed.
-    if (!app.green_follows_blue) app.green_current_ma = app.current_ma;
+    if (follows) {
+      green_current_ma.reset();
+    } else {
+      green_current_ma = current_ma;
+    }
     changed = true;
   }
   range_note_row(app, "green_current_ma", edit, spectrum_grid::min_current_ma,
@@ -161,31 +180,37 @@ std::string range_note_text(double min, double max, std::string_view unit) {
 
 void params_panel(LumoraApp& app, Clock::time_point now) {
   bool changed = false;
+  spectrum_lumora::StudioInput& design = app.design;
 
   ui::heading("输入参数");
   using namespace spectrum_grid;
-  changed |= number_field(app, "蓝光峰值", "##blue_peak_nm", app.blue_peak_nm, 0.5, min_peak_nm,
+  changed |= number_field(app, "蓝光峰值", "##blue_peak_nm", design.blue_peak_nm, 0.5, min_peak_nm,
                           max_peak_nm, "%.1f nm", " nm");
-  changed |= number_field(app, "绿光峰值", "##green_peak_nm", app.green_peak_nm, 0.5, min_peak_nm,
-                          max_peak_nm, "%.1f nm", " nm");
-  changed |= number_field(app, "蓝光电流", "##current_ma", app.current_ma, 1.0, min_current_ma,
+  changed |= number_field(app, "绿光峰值", "##green_peak_nm", design.green_peak_nm, 0.5,
+                          min_peak_nm, max_peak_nm, "%.1f nm", " nm");
+  changed |= number_field(app, "蓝光电流", "##current_ma", *design.current_ma, 1.0, min_current_ma,
                           max_current_ma, "%.1f mA", " mA");
   changed |= green_current_row(app);
   changed |=
-      number_field(app, "显示亮度", "##panel_luminance", app.panel_luminance_cd_m2, 10.0,
+      number_field(app, "显示亮度", "##panel_luminance", design.panel->luminance_cd_m2, 10.0,
                    min_panel_luminance_cd_m2, max_panel_luminance_cd_m2, "%.0f cd/m²", " cd/m²");
   ui::small_text("低于 20 mA 时结果含外推警告；显示亮度用于蓝光辐亮度 L_B。");
   ImGui::Separator();
 
   ui::heading("占比模式");
-  if (ui::radio_button(auto_mode_label(app.target_x, app.target_y) + "###auto", !app.manual_mode)) {
+  auto* manual = std::get_if<spectrum_lumora::ManualMode>(&design.mode);
+  if (ui::radio_button(auto_mode_label(design.target) + "###auto", manual == nullptr)) {
     changed |= select_mode(app, false);
   }
-  if (ui::radio_button("手动占比", app.manual_mode)) changed |= select_mode(app, true);
-  if (!app.manual_mode) {
+  if (ui::radio_button("手动占比", manual != nullptr)) changed |= select_mode(app, true);
+  // The clicks above may have changed the mode.
+  manual = std::get_if<spectrum_lumora::ManualMode>(&design.mode);
+  if (manual == nullptr) {
     ImGui::PushID("target");
-    changed |= number_field(app, "目标 x", "##x", app.target_x, 0.001, 0.05, 0.85, "%.4f", "");
-    changed |= number_field(app, "目标 y", "##y", app.target_y, 0.001, 0.05, 0.85, "%.4f", "");
+    changed |= number_field(app, "目标 x", "##x", design.target.x, 0.001, 0.05, 0.85, "%.4f", "");
+    changed |= number_field(app, "目标 y", "##y", design.target.y, 0.001, 0.05, 0.85, "%.4f", "");
+    changed |= number_field(app, "目标容差", "##tolerance", design.target.tolerance, 0.001,
+                            min_target_tolerance, max_target_tolerance, "%.4f", "");
     if (ui::small_button("恢复 (0.27, 0.26)")) changed |= reset_target(app);
     ImGui::PopID();
   } else {
@@ -193,7 +218,7 @@ void params_panel(LumoraApp& app, Clock::time_point now) {
     static constexpr std::array<const char*, 3> letters{"B", "G", "R"};
     for (std::size_t i = 0; i < letters.size(); ++i) {
       const std::string id = std::string("##share_") + letters[i];
-      changed |= number_field(app, std::string(letters[i]) + " 权重", id.c_str(), app.shares[i],
+      changed |= number_field(app, std::string(letters[i]) + " 权重", id.c_str(), manual->ratio[i],
                               0.05, 0.0, 10.0, "%.2f", "");
     }
     if (ui::small_button("恢复 1 : 1 : 1")) changed |= reset_shares(app);
@@ -209,7 +234,7 @@ void params_panel(LumoraApp& app, Clock::time_point now) {
 
   ui::vertical_space(4.0f);
   ImGui::BeginDisabled(!app.has_current_report());
-  if (ui::button("导出白光 JSON")) app.export_report();
+  if (ui::button("导出白光 JSON")) export_report(app);
   ImGui::EndDisabled();
 
   if (changed) app.pending_since = now;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app.hpp"
+#include "app/state.hpp"
 
 namespace lumora::app {
 
@@ -25,8 +25,14 @@ inline constexpr std::array<AssetRow, 4> asset_rows{{
     {"CF_B（蓝屏）", &spectrum_lumora::AssetOverrides::cf_b},
 }};
 
-// Text of the automatic-mode radio button, the target to two decimals.
-std::string auto_mode_label(double target_x, double target_y);
+// The target tolerance field's range: 0 asks for the target point itself (the pipeline takes any
+// tolerance that is not negative); above 0.05, ten times the usual, the target no longer pins a
+// white.
+inline constexpr double min_target_tolerance = 0.0;
+inline constexpr double max_target_tolerance = 0.05;
+
+// Text of the automatic-mode radio button: the target to two decimals and its tolerance.
+std::string auto_mode_label(const spectrum_lumora::TargetWhitePoint& target);
 // A row's name with its mark, "（内置）" or "（已替换）".
 std::string asset_row_label(const LumoraApp& app, std::size_t row);
 

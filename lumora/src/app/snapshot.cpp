@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app.hpp"
 #include "app/file_dialog.hpp"
+#include "app/state.hpp"
 #include "app/ui.hpp"
 #include "tool/files.hpp"
 

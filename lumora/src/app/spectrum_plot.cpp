@@ -4,8 +4,8 @@
 #include <cmath>
 #include <span>
 
-#include "app/app.hpp"
 #include "app/snapshot.hpp"
+#include "app/state.hpp"
 #include "app/ui.hpp"
 #include "spectrum_grid/grid.hpp"
 #include "spectrum_text/format.hpp"

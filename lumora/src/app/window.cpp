@@ -175,7 +175,7 @@ int run_window() {
       ImGui_ImplOpenGL3_NewFrame();
       ImGui_ImplGlfw_NewFrame();
       ImGui::NewFrame();
-      FrameRequest request = app.update(Clock::now());
+      FrameRequest request = update(app, Clock::now());
 
       if (fonts.needs_rebuild()) {
         // The frame drew characters the atlas lacks: drop it unseen, add them, draw it again.
