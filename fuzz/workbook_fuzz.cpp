@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "fuzz_check.hpp"
-#include "spectrum_batch/workbook.hpp"
+#include "spectrum_files/workbook.hpp"
 #include "spectrum_files/read.hpp"
 
 namespace {
@@ -16,12 +16,12 @@ namespace {
 using lumora_fuzz::is_valid_utf8;
 using lumora_fuzz::require;
 
-void check(std::string_view bytes, spectrum_batch::WorkbookFormat format) {
-  spectrum_batch::WorkbookLimits limits;
+void check(std::string_view bytes, spectrum_files::WorkbookFormat format) {
+  spectrum_files::WorkbookLimits limits;
   limits.part_bytes = 4'000'000;
   limits.total_bytes = 8'000'000;
   limits.sheet_text_bytes = 4'000'000;
-  const auto workbook = spectrum_batch::read_workbook(bytes, format, {}, limits);
+  const auto workbook = spectrum_files::read_workbook(bytes, format, {}, limits);
   if (!workbook) {
     require(is_valid_utf8(message(workbook.error())), "a refusal that is not UTF-8",
             message(workbook.error()));
@@ -48,7 +48,7 @@ void check(std::string_view bytes, spectrum_batch::WorkbookFormat format) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  check(bytes, spectrum_batch::WorkbookFormat::xlsx);
-  check(bytes, spectrum_batch::WorkbookFormat::ods);
+  check(bytes, spectrum_files::WorkbookFormat::xlsx);
+  check(bytes, spectrum_files::WorkbookFormat::ods);
   return 0;
 }

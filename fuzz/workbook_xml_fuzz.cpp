@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz_check.hpp"
-#include "spectrum_batch/workbook.hpp"
+#include "spectrum_files/workbook.hpp"
 #include "spectrum_files/read.hpp"
 #include "stored_zip.hpp"
 
@@ -33,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string xml(reinterpret_cast<const char*>(data) + 1, size - 1);
   const int part = data[0] % 4;
   std::string archive;
-  spectrum_batch::WorkbookFormat format = spectrum_batch::WorkbookFormat::xlsx;
+  spectrum_files::WorkbookFormat format = spectrum_files::WorkbookFormat::xlsx;
   if (part == 3) {
-    format = spectrum_batch::WorkbookFormat::ods;
+    format = spectrum_files::WorkbookFormat::ods;
     archive = lumora_fuzz::stored_zip(
         {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", xml}});
   } else {
@@ -45,10 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                        {"xl/worksheets/sheet1.xml", part == 0 ? xml : sheet_xml},
                                        {"xl/worksheets/sheet2.xml", sheet_xml}});
   }
-  spectrum_batch::WorkbookLimits limits;
+  spectrum_files::WorkbookLimits limits;
   limits.cells = 200'000;
   limits.sheet_text_bytes = 4'000'000;
-  const auto workbook = spectrum_batch::read_workbook(archive, format, {}, limits);
+  const auto workbook = spectrum_files::read_workbook(archive, format, {}, limits);
   if (!workbook) {
     require(is_valid_utf8(message(workbook.error())), "a refusal that is not UTF-8",
             message(workbook.error()));

@@ -16,6 +16,7 @@
 
 #include "spectrum_files/write.hpp"
 #include "spectrum_lumora/assets.hpp"
+#include "workbook_fixtures.hpp"
 
 namespace lumora_batch {
 namespace {
@@ -127,6 +128,53 @@ TEST_F(BatchCli, AFolderIsReadWithItsSubfoldersInNameOrder) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0]["file"], (dir_ / "line" / "a.csv").lexically_relative(dir_).string());
   EXPECT_EQ(rows[1]["file"], "line/b/one.csv");
+}
+
+// FILE#COLUMN, as an input or as the illuminant, is that column alone in a file of its own: the
+// same rows, figure for figure.
+TEST_F(BatchCli, OneColumnOfATableIsThatColumnAlone) {
+  using spectrum_files::test::SheetRows;
+  const std::string x = "nm,x\n380,0\n440,0.2\n450,1\n460,0.2\n780,0\n";
+  spit(dir_ / "alone.csv", x);
+  spit(dir_ / "mixed.csv", "nm,y,x\n380,1,0\n440,1,0.2\n450,1,1\n460,1,0.2\n780,1,0\n");
+  spit(dir_ / "white.csv", "nm,white\n380,40\n480,110\n580,95\n680,80\n780,60\n");
+  spit(dir_ / "lights.csv",
+       "nm,warm,white\n380,10,40\n480,30,110\n580,70,95\n680,100,80\n780,120,60\n");
+  const SheetRows sheet = {{std::string("nm"), std::string("x")}, {380.0, 0.0}, {440.0, 0.2},
+                           {450.0, 1.0},                          {460.0, 0.2}, {780.0, 0.0}};
+  spit(dir_ / "book.xlsx", spectrum_files::test::xlsx_of({{"S1", {{std::string("nm")}}},
+                                                          {"S2", sheet}}));
+  const auto rows_of = [this](const std::string& arguments) {
+    const Outcome outcome = batch(arguments + " --format json");
+    EXPECT_EQ(outcome.status, 0) << arguments << ": " << outcome.err;
+    auto document = nlohmann::json::parse(outcome.out);
+    for (auto& row : document["rows"]) {
+      row.erase("file");
+      row.erase("sheet");
+    }
+    return document;
+  };
+  const auto alone = rows_of("alone.csv");
+  ASSERT_EQ(alone["rows"].size(), 1u);
+  for (const char* input : {"mixed.csv#x", "mixed.csv#1", "book.xlsx#x"}) {
+    EXPECT_EQ(rows_of(input)["rows"], alone["rows"]) << input;
+  }
+  const auto under_white = rows_of("alone.csv --filters --illuminant white.csv");
+  const auto under_column = rows_of("alone.csv --filters --illuminant lights.csv#white");
+  EXPECT_EQ(under_column["rows"], under_white["rows"]);
+  EXPECT_EQ(under_column["illuminant"]["x"], under_white["illuminant"]["x"]);
+  EXPECT_EQ(under_column["illuminant"]["y"], under_white["illuminant"]["y"]);
+  EXPECT_NE(rows_of("alone.csv --filters --illuminant lights.csv#warm")["rows"],
+            under_white["rows"]);
+
+  const Outcome unknown = batch("mixed.csv#z --format json");
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(nlohmann::json::parse(unknown.out)["rows"][0]["error"],
+            "没有名为 “z” 的列；可选：“y”、“x”");
+  const Outcome light = batch("alone.csv --illuminant lights.csv#2");
+  EXPECT_EQ(light.status, 2);
+  EXPECT_TRUE(light.err.starts_with("lumora-batch: 光源文件无法使用：lights.csv：列序号 2 超出范围"))
+      << light.err;
 }
 
 // The built-in colour filters under the default design's backlight white are the panel's

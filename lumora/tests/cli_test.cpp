@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tool/files.hpp"
+#include "workbook_fixtures.hpp"
 
 namespace lumora {
 namespace {
@@ -221,6 +222,36 @@ TEST_F(Cli, SpectrumFilesReplaceTheFiltersAndAddTheTransmission) {
   EXPECT_EQ(narrow.status, 1);
   EXPECT_NE(narrow.out.find("光谱文件无法使用: narrow.csv：文件覆盖 400–700 nm"), std::string::npos)
       << narrow.out;
+}
+
+// One column of a table or a workbook is the same filter as that column alone in its own file.
+TEST_F(Cli, AColumnOfATableOrAWorkbookIsThatColumnAlone) {
+  using spectrum_files::test::SheetRows;
+  spit(dir_ / "red.csv", "nm,T\n380,0.1\n580,0.2\n600,0.9\n780,0.95\n");
+  spit(dir_ / "filters.csv", "nm,G,R\n380,0.5,0.1\n580,0.5,0.2\n600,0.5,0.9\n780,0.5,0.95\n");
+  const SheetRows green = {{std::string("nm"), std::string("G")}, {380.0, 0.5}, {780.0, 0.5}};
+  const SheetRows red = {{std::string("nm"), std::string("R")}, {380.0, 0.1}, {580.0, 0.2},
+                         {600.0, 0.9},                           {780.0, 0.95}};
+  spit(dir_ / "supplier.xlsx", spectrum_files::test::xlsx_of({{"G", green}, {"R", red}}));
+  spit(dir_ / "supplier#2.csv", "nm,T\n380,0.1\n580,0.2\n600,0.9\n780,0.95\n");
+  const Outcome alone = run("--json '{}' --cf-r red.csv");
+  ASSERT_EQ(alone.status, 0) << alone.out;
+  for (const char* reference : {"filters.csv#R", "filters.csv#1", "supplier.xlsx#R",
+                                "supplier.xlsx#R!0", "supplier#2.csv"}) {
+    const Outcome chosen = run(std::string("--json '{}' --cf-r '") + reference + "'");
+    EXPECT_EQ(chosen.status, 0) << reference << ": " << chosen.out;
+    EXPECT_EQ(chosen.out, alone.out) << reference;
+  }
+  const Outcome unknown = run("--json '{}' --cf-r 'supplier.xlsx#B'");
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_NE(unknown.out.find("光谱文件无法使用: supplier.xlsx：没有名为 “B” 的列；可选：“G!G”、“R!R”"),
+            std::string::npos)
+      << unknown.out;
+  const Outcome out_of_range = run("--json '{}' --cf-r 'filters.csv#2'");
+  EXPECT_EQ(out_of_range.status, 1);
+  EXPECT_NE(out_of_range.out.find("filters.csv：列序号 2 超出范围：共 2 个数值列（序号从 0 起）"),
+            std::string::npos)
+      << out_of_range.out;
 }
 
 TEST_F(Cli, AnUnknownFormatIsAUsageErrorAndRunsNothing) {

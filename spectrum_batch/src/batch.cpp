@@ -6,18 +6,18 @@
 #include <cmath>
 #include <utility>
 
-#include "spectrum_batch/workbook.hpp"
+#include "spectrum_batch/error.hpp"
 #include "spectrum_colorimeter/error.hpp"
 #include "spectrum_files/grid.hpp"
 #include "spectrum_files/read.hpp"
 #include "spectrum_text/format.hpp"
 #include "spectrum_work/parallel.hpp"
+#include "spectrum_files/spectrum_file.hpp"
 
 namespace spectrum_batch {
 namespace {
 
 using spectrum_files::SpectralTable;
-using spectrum_text::shortest;
 
 // One table of a file: a sheet, a JSON list element, or the file itself.
 struct Source {
@@ -38,58 +38,42 @@ spectrum_files::ReadOptions read_options(spectrum_files::FormatHint format) {
   return options;
 }
 
-FileSources read_workbook_file(const InputFile& file, WorkbookFormat format,
-                               const BatchOptions& options) {
+std::string text_of(spectrum_files::FileFault fault) {
+  return spectrum_files::message(spectrum_files::FileError{{}, std::move(fault), {}});
+}
+
+FileSources read_workbook_file(const InputFile& file, const BatchOptions& options) {
   FileSources out;
-  auto sheets = read_workbook(file.bytes, format, options.sheets);
-  // A ZIP archive without its extension's parts may be the other kind of workbook.
-  if (!sheets && std::holds_alternative<PartMissing>(sheets.error()) &&
-      !workbook_format_of(file.name)) {
-    sheets = read_workbook(file.bytes, WorkbookFormat::ods, options.sheets);
-  }
+  std::vector<std::string> wanted = options.sheets;
+  if (!file.sheet.empty()) wanted = {file.sheet};
+  auto sheets = spectrum_files::read_workbook_tables(file.name, file.bytes, wanted, true);
   if (!sheets) {
-    out.error = message(sheets.error());
+    out.error = text_of(std::move(sheets.error()));
     return out;
   }
-  for (Sheet& sheet : *sheets) {
+  for (auto& sheet : *sheets) {
     Source source{sheet.name, std::unexpected(std::string()), {}};
     if (sheet.formulas_without_value > 0) {
-      source.warnings.push_back(
-          fmt::format("{} 个公式单元格没有缓存值（按空单元格读取；请在表格程序中重新计算并保存）",
-                      sheet.formulas_without_value));
+      source.warnings.push_back(spectrum_files::message(
+          spectrum_files::Note{spectrum_files::FormulasWithoutValue{sheet.formulas_without_value}}));
     }
-    if (!sheet.text) {
-      source.table = std::unexpected(message(sheet.text.error()));
-    } else if (sheet.text->find_first_not_of("\t\n") == std::string::npos &&
-               options.sheets.empty()) {
-      continue;  // an empty sheet among all of them is no spectrum and no fault
+    if (sheet.table) {
+      source.table = std::move(*sheet.table);
     } else {
-      auto table = spectrum_files::read_spectral_table(
-          *sheet.text, read_options(spectrum_files::FormatHint::delimited_text));
-      if (table) {
-        source.table = std::move(*table);
-      } else {
-        source.table = std::unexpected(spectrum_files::message(table.error()));
-      }
+      source.table = std::unexpected(text_of(std::move(sheet.table.error())));
     }
     out.sources.push_back(std::move(source));
   }
-  if (out.sources.empty()) out.error = "工作簿的工作表都是空的";
   return out;
 }
 
-FileSources read_file(const InputFile& file, const BatchOptions& options) {
+FileSources read_all_columns(const InputFile& file, const BatchOptions& options) {
   FileSources out;
   if (!file.read_error.empty()) {
-    out.error = "无法读取文件：" + file.read_error;
+    out.error = message(RowFault{InputUnreadable{file.read_error}});
     return out;
   }
-  if (const auto format = workbook_format_of(file.name)) {
-    return read_workbook_file(file, *format, options);
-  }
-  if (file.bytes.starts_with("PK\x03\x04")) {
-    return read_workbook_file(file, WorkbookFormat::xlsx, options);
-  }
+  if (spectrum_files::is_workbook(file.name, file.bytes)) return read_workbook_file(file, options);
   auto tables = spectrum_files::read_spectral_tables(
       file.bytes, read_options(spectrum_files::format_from_extension(file.name)));
   if (!tables) {
@@ -110,6 +94,34 @@ FileSources read_file(const InputFile& file, const BatchOptions& options) {
     }
     out.sources.push_back(std::move(source));
   }
+  return out;
+}
+
+// The file's tables, or for FILE#COLUMN the one table that holds the column with that column
+// alone, so that its row is the row it would have in a file of its own.
+FileSources read_file(const InputFile& file, const BatchOptions& options) {
+  FileSources out = read_all_columns(file, options);
+  if (std::holds_alternative<std::monostate>(file.column) || !out.error.empty()) return out;
+  std::vector<spectrum_files::NamedTable> tables;
+  std::vector<std::size_t> sources;
+  for (std::size_t s = 0; s < out.sources.size(); ++s) {
+    if (!out.sources[s].table) continue;
+    tables.push_back({out.sources[s].sheet, &*out.sources[s].table});
+    sources.push_back(s);
+  }
+  // Nothing readable: the sources' own errors say why.
+  if (tables.empty()) return out;
+  const auto place = spectrum_files::locate_column(tables, file.column);
+  if (!place) {
+    out.error = text_of(place.error());
+    out.sources.clear();
+    return out;
+  }
+  Source chosen = std::move(out.sources[sources[place->table]]);
+  auto& columns = chosen.table->columns;
+  columns = {std::move(columns[place->column])};
+  out.sources = {};
+  out.sources.push_back(std::move(chosen));
   return out;
 }
 
@@ -285,13 +297,11 @@ std::vector<std::string> wavelength_gaps(std::span<const double> wavelengths_nm,
     if (!(steps[i] > 2 * usual)) continue;
     ++found;
     if (found <= max_reported) {
-      out.push_back(
-          fmt::format("波长 {}–{} nm 之间没有数据（间隔 {} nm，表中通常间隔 {} nm），按线性插值",
-                      shortest(from), shortest(to), shortest(steps[i]), shortest(usual)));
+      out.push_back(message(BatchNote{WavelengthGap{from, to, steps[i], usual}}));
     }
   }
   if (found > max_reported) {
-    out.push_back(fmt::format("另有 {} 处波长间隔过大", found - max_reported));
+    out.push_back(message(BatchNote{MoreWavelengthGaps{found - max_reported}}));
   }
   return out;
 }
@@ -356,7 +366,7 @@ BatchReport run_batch(std::span<const InputFile> files, const BatchOptions& opti
     for (const auto& [name, limit] : options.limits->by_name) {
       const bool used = std::ranges::any_of(
           report.rows, [&](const Row& row) { return row.error.empty() && row.column == name; });
-      if (!used) report.warnings.push_back(fmt::format("限值 “{}” 没有对应的光谱列", name));
+      if (!used) report.warnings.push_back(message(BatchNote{LimitWithoutColumn{name}}));
     }
   }
   return report;

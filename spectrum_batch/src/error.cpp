@@ -1,83 +1,135 @@
-// The texts of the workbook faults.
+// Every text of the batch colorimeter.
+
+#include "spectrum_batch/error.hpp"
 
 #include <fmt/format.h>
 
-#include <pugixml.hpp>
-
-#include "spectrum_batch/workbook.hpp"
+#include "spectrum_text/format.hpp"
 #include "spectrum_text/overloaded.hpp"
-#include "spectrum_text/utf8.hpp"
 
 namespace spectrum_batch {
 namespace {
 
-std::string quoted(std::string_view text) {
-  return "“" + spectrum_text::with_valid_utf8(std::string(text.substr(0, 120))) + "”";
-}
+using spectrum_text::fixed;
+using spectrum_text::shortest;
 
-std::string megabytes(std::size_t bytes) {
-  if (bytes % 1'000'000 != 0) return fmt::format("{} 字节", bytes);
-  return fmt::format("{} MB", bytes / 1'000'000);
+std::string value_text(const LimitValueFault& fault) {
+  switch (fault.problem) {
+    case LimitValueProblem::json_reader:
+      return fault.detail;
+    case LimitValueProblem::not_two_finite_numbers:
+      return "应为两个有限数值的数组" + fault.detail;
+    case LimitValueProblem::not_non_negative:
+      return "应为非负有限数值" + fault.detail;
+    case LimitValueProblem::lower_above_upper:
+      return "下限大于上限" + fault.detail;
+    case LimitValueProblem::both_xy_and_uv:
+      return "xy 与 uv 只能给一个" + fault.detail;
+  }
+  return fault.detail;
 }
 
 }  // namespace
 
-std::string message(const WorkbookFault& fault) {
+std::string message(const LimitsFault& fault) {
   return std::visit(
       spectrum_text::Overloaded{
-          [](const ZipUnreadable&) {
-            return std::string("不是可读的 ZIP 压缩包（XLSX/ODS 工作簿），或其目录已损坏");
+          [](const LimitsJsonSyntax& e) { return "限值文件 JSON 解析失败：" + e.description; },
+          [](const LimitsNotAnObject& e) { return "限值文件：" + e.description; },
+          [](const LimitNotAnObject& e) {
+            return fmt::format("限值 “{}”：{}", e.name, e.description);
           },
-          [](const ZipEntryDamaged& e) {
-            return fmt::format("压缩包中的 {} 已损坏（解压失败或校验和不符）", quoted(e.part));
+          [](const BadLimitValue& e) {
+            return fmt::format("限值 “{}” 的 {}：{}", e.name, e.key, value_text(e.fault));
           },
-          [](const ZipTooManyEntries& e) {
-            return fmt::format("压缩包声明 {} 个条目，多于上限 {} 个", e.count, e.limit);
+          [](const UnknownLimitField& e) {
+            return fmt::format("限值 “{}”：未知字段 "
+                               "{}（可用：xy、uv、tolerance、min_luminous_transmittance、peak_nm）{}",
+                               e.name, e.key, e.at);
           },
-          [](const PartTooLarge& e) {
-            if (e.whole_workbook) {
-              return fmt::format(
-                  "读到 {} 时，工作簿解压后的总大小超过上限 {}（疑为压缩炸弹），未读取",
-                  quoted(e.part), megabytes(e.limit_bytes));
-            }
-            return fmt::format("{} 解压后超过上限 {}（疑为压缩炸弹），未读取", quoted(e.part),
-                               megabytes(e.limit_bytes));
+          [](const TargetWithoutTolerance& e) {
+            return fmt::format("限值 “{}”：xy 或 uv 目标须与 tolerance 一起给出{}", e.name, e.at);
           },
-          [](const PartMissing& e) {
-            return fmt::format("工作簿缺少 {}（不是 XLSX/ODS 工作簿？）", quoted(e.part));
-          },
-          [](const PartXmlSyntax& e) {
-            return fmt::format("{} 第 {} 行：XML 格式错误（pugixml 代码 {}）", quoted(e.part),
-                               e.line, e.status);
-          },
-          [](const PartDoctype& e) {
-            return fmt::format("{} 含文档类型声明（<!DOCTYPE>），为防实体膨胀与外部实体，不予读取",
-                               quoted(e.part));
-          },
-          [](const PartTooMuchMarkup& e) {
-            return fmt::format("{} 含 {} 个 XML 标记，多于上限 {} 个", quoted(e.part), e.count,
-                               e.limit);
-          },
-          [](const CellOutOfSheet& e) {
-            return fmt::format(
-                "工作表 {} 的单元格位置或重复次数 {} 超出工作表范围（最多 1048576 行、16384 列）",
-                quoted(e.sheet), quoted(e.reference));
-          },
-          [](const SheetTooManyCells& e) {
-            return fmt::format("工作表 {} 的非空单元格多于上限 {} 个", quoted(e.sheet), e.limit);
-          },
-          [](const SheetTextTooLarge& e) {
-            return fmt::format("工作表 {} 展开为表格后超过上限 {}", quoted(e.sheet),
-                               megabytes(e.limit_bytes));
-          },
-          [](const SheetNotFound& e) {
-            std::string names;
-            for (const auto& name : e.names) names += (names.empty() ? "" : "、") + quoted(name);
-            return fmt::format("没有名为 {} 的工作表；工作簿中有：{}", quoted(e.name), names);
-          },
-          [](const NoSheets&) { return std::string("工作簿中没有工作表"); },
       },
       fault);
+}
+
+std::string message(const LimitMiss& miss) {
+  return std::visit(
+      spectrum_text::Overloaded{
+          [](const ColourOutsideTolerance& e) {
+            return fmt::format("{} ({}, {}) 距目标 ({}, {}) {}，超出容差 {}",
+                               e.in_xy ? "xy" : "u′v′", fixed(e.a, 4), fixed(e.b, 4),
+                               shortest(e.target_a), shortest(e.target_b), fixed(e.distance, 4),
+                               shortest(e.tolerance));
+          },
+          [](const PeakOutsideRange& e) {
+            return fmt::format("峰值波长 {} nm 不在 {}–{} nm 内", shortest(e.peak_nm),
+                               shortest(e.lowest_nm), shortest(e.highest_nm));
+          },
+          [](const LuminousTransmittanceBelow& e) {
+            return fmt::format("光通透过率 {} 低于下限 {}", fixed(e.value, 5), shortest(e.minimum));
+          },
+          [](const TransmittanceLimitOnEmitter&) {
+            return std::string("光通透过率下限只适用于滤光片，此光谱按发光谱计算");
+          },
+      },
+      miss);
+}
+
+std::string message(const RowFault& fault) {
+  return std::visit(
+      spectrum_text::Overloaded{
+          [](const InputUnreadable& e) { return "无法读取文件：" + e.reason; },
+          [](const FilterPassesNoLight& e) {
+            return "滤光片在光源 " + e.illuminant + " 下没有透过光（X + Y + Z 不为正）";
+          },
+          [](const NoChromaticity&) {
+            return std::string("光谱没有可计算的色度（X + Y + Z 不为正）");
+          },
+      },
+      fault);
+}
+
+std::string message(const BatchNote& note) {
+  return std::visit(
+      spectrum_text::Overloaded{
+          [](const WavelengthGap& e) {
+            return fmt::format(
+                "波长 {}–{} nm 之间没有数据（间隔 {} nm，表中通常间隔 {} nm），按线性插值",
+                shortest(e.from_nm), shortest(e.to_nm), shortest(e.step_nm),
+                shortest(e.usual_step_nm));
+          },
+          [](const MoreWavelengthGaps& e) {
+            return fmt::format("另有 {} 处波长间隔过大", e.count);
+          },
+          [](const LimitWithoutColumn& e) {
+            return fmt::format("限值 “{}” 没有对应的光谱列", e.name);
+          },
+      },
+      note);
+}
+
+std::string message(const ReportFault& fault) {
+  return std::visit(
+      spectrum_text::Overloaded{
+          [](const NoTemporaryFolder& e) { return "找不到临时文件夹：" + e.reason; },
+          [](const ReportWorkbookNotCreated& e) { return "无法创建 XLSX 工作簿：" + e.path; },
+          [](const ReportWorkbookNotWritten& e) { return "无法写出 XLSX 工作簿：" + e.reason; },
+          [](const ReportWorkbookNotReadBack& e) { return "无法读回临时 XLSX 文件：" + e.path; },
+      },
+      fault);
+}
+
+std::string backlight_white_name() { return "背光白光"; }
+
+std::string joined_reasons(const std::vector<std::string>& reasons) {
+  std::string out;
+  for (const auto& reason : reasons) {
+    if (!out.empty()) out += "；";
+    out += reason;
+  }
+  return out;
 }
 
 }  // namespace spectrum_batch

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "spectrum_batch/error.hpp"
 #include "spectrum_core/metrics.hpp"
 #include "spectrum_display/photometry.hpp"
 #include "spectrum_files/grid.hpp"
@@ -111,7 +112,7 @@ Illuminant cie_a() {
 std::expected<Illuminant, std::string> default_backlight_white() {
   const auto report = spectrum_lumora::run(spectrum_lumora::StudioInput{});
   if (!report) return std::unexpected(spectrum_lumora::to_string(report.error()));
-  Illuminant out{"背光白光", {}};
+  Illuminant out{backlight_white_name(), {}};
   std::copy_n(report->white_spectrum.begin(), count, out.values.begin());
   return out;
 }
@@ -162,7 +163,7 @@ std::expected<FilterFigures, std::string> filter_figures(
   const auto uv = spectrum_display::uv_from_xyz(xyz);
   const auto white = chromaticity(white_xyz);
   if (!xy || !uv || !white || !(white_xyz.Y > 0)) {
-    return std::unexpected("滤光片在光源 " + illuminant.name + " 下没有透过光（X + Y + Z 不为正）");
+    return std::unexpected(message(RowFault{FilterPassesNoLight{illuminant.name}}));
   }
   FilterFigures figures;
   figures.xy = *xy;
@@ -183,7 +184,7 @@ std::expected<EmitterFigures, std::string> emitter_figures(std::span<const doubl
   const Xyz xyz = compute_xyz(spectrum);
   const auto xy = chromaticity(xyz);
   const auto uv = spectrum_display::uv_from_xyz(xyz);
-  if (!xy || !uv) return std::unexpected(std::string("光谱没有可计算的色度（X + Y + Z 不为正）"));
+  if (!xy || !uv) return std::unexpected(message(RowFault{NoChromaticity{}}));
   EmitterFigures figures;
   figures.xy = *xy;
   figures.uv = *uv;

@@ -12,6 +12,7 @@
 #include <random>
 #include <system_error>
 
+#include "spectrum_batch/error.hpp"
 #include "spectrum_text/format.hpp"
 #include "spectrum_text/json_write.hpp"
 
@@ -25,15 +26,6 @@ std::string status_of(const Row& row) {
   if (!row.error.empty()) return "error";
   if (!row.verdict) return "ok";
   return row.verdict->passed ? "pass" : "fail";
-}
-
-std::string joined(const std::vector<std::string>& texts) {
-  std::string out;
-  for (const auto& text : texts) {
-    if (!out.empty()) out += "；";
-    out += text;
-  }
-  return out;
 }
 
 // The columns, each with the figure it shows and the digits it means: chromaticities to 5
@@ -168,7 +160,7 @@ ReportTable report_table(const BatchReport& report) {
     cells.push_back({row.kind ? std::string(to_string(*row.kind)) : std::string(), false});
     cells.push_back({row.kind ? std::string(to_string(row.rule)) : std::string(), false});
     cells.push_back({status_of(row), false});
-    cells.push_back({row.verdict ? joined(row.verdict->reasons) : std::string(), false});
+    cells.push_back({row.verdict ? joined_reasons(row.verdict->reasons) : std::string(), false});
     for (const Column& column : number_columns()) {
       const auto value = column.value(row);
       if (value && std::isfinite(*value)) {
@@ -182,7 +174,7 @@ ReportTable report_table(const BatchReport& report) {
       eye = row.emitter->eye_comfort->passed ? "passed" : "failed";
     }
     cells.push_back({eye, false});
-    cells.push_back({joined(row.warnings), false});
+    cells.push_back({joined_reasons(row.warnings), false});
     cells.push_back({row.error, false});
     table.rows.push_back(std::move(cells));
   }
@@ -262,13 +254,15 @@ std::expected<std::string, std::string> xlsx_report(const BatchReport& report) {
   // caller writes the report atomically like the other forms.
   std::error_code error;
   const fs::path folder = fs::temp_directory_path(error);
-  if (error) return std::unexpected("找不到临时文件夹：" + system_text(error));
+  if (error) return std::unexpected(message(ReportFault{NoTemporaryFolder{system_text(error)}}));
   std::random_device entropy;
   const fs::path temporary = folder / fmt::format("lumora-batch-{}-{}.xlsx", entropy(), entropy());
   const std::string temporary_name = temporary.string();
 
   lxw_workbook* workbook = workbook_new(temporary_name.c_str());
-  if (workbook == nullptr) return std::unexpected("无法创建 XLSX 工作簿：" + temporary_name);
+  if (workbook == nullptr) {
+    return std::unexpected(message(ReportFault{ReportWorkbookNotCreated{temporary_name}}));
+  }
   lxw_worksheet* sheet = workbook_add_worksheet(workbook, "lumora-batch");
   lxw_format* bold = workbook_add_format(workbook);
   format_set_bold(bold);
@@ -305,9 +299,11 @@ std::expected<std::string, std::string> xlsx_report(const BatchReport& report) {
   }
   fs::remove(temporary, error);
   if (closed != LXW_NO_ERROR) {
-    return std::unexpected(std::string("无法写出 XLSX 工作簿：") + lxw_strerror(closed));
+    return std::unexpected(message(ReportFault{ReportWorkbookNotWritten{lxw_strerror(closed)}}));
   }
-  if (bytes.empty()) return std::unexpected("无法读回临时 XLSX 文件：" + temporary_name);
+  if (bytes.empty()) {
+    return std::unexpected(message(ReportFault{ReportWorkbookNotReadBack{temporary_name}}));
+  }
   return bytes;
 }
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fixtures.hpp"
+#include "workbook_fixtures.hpp"
 #include "spectrum_batch/report.hpp"
 
 namespace spectrum_batch {
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 ClassRule::fallback}));
 
 TEST(Classing, TheSheetNameClassesItsColumnsAndTheOptionOverridesAll) {
-  const std::string workbook = test::xlsx_of(
+  const std::string workbook = spectrum_files::test::xlsx_of(
       {{"Filters", {{std::string("nm"), std::string("No. 1")}, {380.0, 0.5}, {780.0, 0.5}}},
        {"LEDs", {{std::string("nm"), std::string("CF_X")}, {380.0, 0.5}, {780.0, 0.5}}}});
   const BatchReport automatic = run_one("w.xlsx", workbook);

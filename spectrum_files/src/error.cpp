@@ -1,6 +1,8 @@
-// Every text of the library: the messages of faults and notes, and the made-up column names.
+// Every text of the library: the messages of faults (of files and of workbooks) and notes, and the
+// made-up column names.
 
 #include "spectrum_files/error.hpp"
+#include "spectrum_files/workbook.hpp"
 
 #include <fmt/format.h>
 
@@ -271,14 +273,28 @@ std::string fault_text(const FileFault& fault) {
           [](const NameNotWritable& e) {
             return fmt::format("名称 {} 含换行、控制字符或无效 UTF-8，无法写出", quoted(e.name));
           },
+          [](const FileUnreadable& e) { return "无法读取文件：" + e.error.message(); },
+          [](const WorkbookFault& e) { return message(e); },
+          [](const AllSheetsEmpty&) { return std::string("工作簿的工作表都是空的"); },
       },
       fault);
+}
+
+// A part or sheet name as the workbook writes it: valid UTF-8, at most 120 bytes.
+std::string quoted_name(std::string_view text) {
+  return "“" + spectrum_text::with_valid_utf8(std::string(text.substr(0, 120))) + "”";
+}
+
+std::string megabytes(std::size_t bytes) {
+  if (bytes % 1'000'000 != 0) return fmt::format("{} 字节", bytes);
+  return fmt::format("{} MB", bytes / 1'000'000);
 }
 
 }  // namespace
 
 std::string message(const FileError& error) {
-  const std::string text = fault_text(error.fault);
+  std::string text = fault_text(error.fault);
+  if (!error.sheet.empty()) text = "工作表 " + quoted_name(error.sheet) + "：" + text;
   if (error.source.empty()) return text;
   return spectrum_text::with_valid_utf8(error.source) + "：" + text;
 }
@@ -316,8 +332,71 @@ std::string message(const Note& note) {
             return fmt::format("波长按递减顺序书写（{} 到 {}），已倒序为递增", shortest(n.first_nm),
                                shortest(n.last_nm));
           },
+          [](const FormulasWithoutValue& n) {
+            return fmt::format(
+                "{} 个公式单元格没有缓存值（按空单元格读取；请在表格程序中重新计算并保存）",
+                n.count);
+          },
       },
       note);
+}
+
+std::string message(const WorkbookFault& fault) {
+  return std::visit(
+      spectrum_text::Overloaded{
+          [](const ZipUnreadable&) {
+            return std::string("不是可读的 ZIP 压缩包（XLSX/ODS 工作簿），或其目录已损坏");
+          },
+          [](const ZipEntryDamaged& e) {
+            return fmt::format("压缩包中的 {} 已损坏（解压失败或校验和不符）", quoted_name(e.part));
+          },
+          [](const ZipTooManyEntries& e) {
+            return fmt::format("压缩包声明 {} 个条目，多于上限 {} 个", e.count, e.limit);
+          },
+          [](const PartTooLarge& e) {
+            if (e.whole_workbook) {
+              return fmt::format(
+                  "读到 {} 时，工作簿解压后的总大小超过上限 {}（疑为压缩炸弹），未读取",
+                  quoted_name(e.part), megabytes(e.limit_bytes));
+            }
+            return fmt::format("{} 解压后超过上限 {}（疑为压缩炸弹），未读取", quoted_name(e.part),
+                               megabytes(e.limit_bytes));
+          },
+          [](const PartMissing& e) {
+            return fmt::format("工作簿缺少 {}（不是 XLSX/ODS 工作簿？）", quoted_name(e.part));
+          },
+          [](const PartXmlSyntax& e) {
+            return fmt::format("{} 第 {} 行：XML 格式错误（pugixml 代码 {}）", quoted_name(e.part),
+                               e.line, e.status);
+          },
+          [](const PartDoctype& e) {
+            return fmt::format("{} 含文档类型声明（<!DOCTYPE>），为防实体膨胀与外部实体，不予读取",
+                               quoted_name(e.part));
+          },
+          [](const PartTooMuchMarkup& e) {
+            return fmt::format("{} 含 {} 个 XML 标记，多于上限 {} 个", quoted_name(e.part), e.count,
+                               e.limit);
+          },
+          [](const CellOutOfSheet& e) {
+            return fmt::format(
+                "工作表 {} 的单元格位置或重复次数 {} 超出工作表范围（最多 1048576 行、16384 列）",
+                quoted_name(e.sheet), quoted_name(e.reference));
+          },
+          [](const SheetTooManyCells& e) {
+            return fmt::format("工作表 {} 的非空单元格多于上限 {} 个", quoted_name(e.sheet), e.limit);
+          },
+          [](const SheetTextTooLarge& e) {
+            return fmt::format("工作表 {} 展开为表格后超过上限 {}", quoted_name(e.sheet),
+                               megabytes(e.limit_bytes));
+          },
+          [](const SheetNotFound& e) {
+            std::string names;
+            for (const auto& name : e.names) names += (names.empty() ? "" : "、") + quoted_name(name);
+            return fmt::format("没有名为 {} 的工作表；工作簿中有：{}", quoted_name(e.name), names);
+          },
+          [](const NoSheets&) { return std::string("工作簿中没有工作表"); },
+      },
+      fault);
 }
 
 namespace detail {

@@ -22,28 +22,6 @@ std::vector<std::string> column_names(const SpectralTable& table) {
   return names;
 }
 
-std::expected<const ValueColumn*, FileFault> choose(const SpectralTable& table,
-                                                    const ColumnChoice& choice) {
-  return std::visit(
-      spectrum_text::Overloaded{
-          [&](std::monostate) -> std::expected<const ValueColumn*, FileFault> {
-            if (table.columns.size() == 1) return &table.columns.front();
-            return std::unexpected(NoColumnChosen{column_names(table)});
-          },
-          [&](std::size_t index) -> std::expected<const ValueColumn*, FileFault> {
-            if (index < table.columns.size()) return &table.columns[index];
-            return std::unexpected(ColumnIndexOutOfRange{index, column_names(table)});
-          },
-          [&](const std::string& name) -> std::expected<const ValueColumn*, FileFault> {
-            for (const auto& column : table.columns) {
-              if (column.name == name) return &column;
-            }
-            return std::unexpected(UnknownColumn{name, column_names(table)});
-          },
-      },
-      choice);
-}
-
 bool says_percent(std::string_view text) {
   if (text.find('%') != std::string_view::npos) return true;
   std::string lower(text);
@@ -105,20 +83,42 @@ void interpolate_onto_grid(const std::vector<double>& wavelengths,
 
 }  // namespace
 
+std::expected<std::size_t, FileFault> column_index(const SpectralTable& table,
+                                                   const ColumnChoice& column) {
+  return std::visit(
+      spectrum_text::Overloaded{
+          [&](std::monostate) -> std::expected<std::size_t, FileFault> {
+            if (table.columns.size() == 1) return 0;
+            return std::unexpected(NoColumnChosen{column_names(table)});
+          },
+          [&](std::size_t index) -> std::expected<std::size_t, FileFault> {
+            if (index < table.columns.size()) return index;
+            return std::unexpected(ColumnIndexOutOfRange{index, column_names(table)});
+          },
+          [&](const std::string& name) -> std::expected<std::size_t, FileFault> {
+            for (std::size_t i = 0; i < table.columns.size(); ++i) {
+              if (table.columns[i].name == name) return i;
+            }
+            return std::unexpected(UnknownColumn{name, column_names(table)});
+          },
+      },
+      column);
+}
+
 std::expected<GridSpectrum, FileError> to_standard_grid(const SpectralTable& table,
                                                         const ColumnChoice& column,
                                                         SpectrumKind kind) {
-  const auto chosen = choose(table, column);
-  if (!chosen) return std::unexpected(FileError{{}, chosen.error()});
-  const ValueColumn& source = **chosen;
+  const auto chosen = column_index(table, column);
+  if (!chosen) return std::unexpected(FileError{{}, chosen.error(), {}});
+  const ValueColumn& source = table.columns[*chosen];
   // Tables come from read_spectral_table; one put together by hand is held to the same shape.
   if (table.wavelengths_nm.size() < 2) {
-    return std::unexpected(FileError{{}, TooFewPoints{table.wavelengths_nm.size()}});
+    return std::unexpected(FileError{{}, TooFewPoints{table.wavelengths_nm.size()}, {}});
   }
   if (source.values.size() != table.wavelengths_nm.size()) {
     return std::unexpected(FileError{{},
                                      LengthMismatch{"wavelengths_nm", table.wavelengths_nm.size(),
-                                                    source.name, source.values.size()}});
+                                                    source.name, source.values.size()}, {}});
   }
 
   GridSpectrum spectrum;
@@ -132,12 +132,12 @@ std::expected<GridSpectrum, FileError> to_standard_grid(const SpectralTable& tab
   const bool covered = first <= spectrum_grid::first_nm && last >= spectrum_grid::last_nm;
   if (!covered) {
     if (kind == SpectrumKind::transmission) {
-      return std::unexpected(FileError{{}, NotCovered{first, last}});
+      return std::unexpected(FileError{{}, NotCovered{first, last}, {}});
     }
     // Some grid wavelength must lie inside the file's range, or there is nothing to keep.
     const double lowest = std::max(std::ceil(first), double{spectrum_grid::first_nm});
     const double highest = std::min(std::floor(last), double{spectrum_grid::last_nm});
-    if (lowest > highest) return std::unexpected(FileError{{}, NoOverlap{first, last}});
+    if (lowest > highest) return std::unexpected(FileError{{}, NoOverlap{first, last}, {}});
     add_note(spectrum.warnings, ZeroFilled{first, last});
   }
 
@@ -165,7 +165,7 @@ std::expected<GridSpectrum, FileError> read_spectrum(std::string_view bytes,
   if (!table) return std::unexpected(std::move(table.error()));
   auto spectrum = to_standard_grid(*table, options.column, options.kind);
   if (!spectrum) {
-    return std::unexpected(FileError{options.file.source_name, std::move(spectrum.error().fault)});
+    return std::unexpected(FileError{options.file.source_name, std::move(spectrum.error().fault), {}});
   }
   return spectrum;
 }

@@ -98,14 +98,14 @@ FormatHint format_from_extension(std::string_view file_name) {
 std::expected<SpectralTable, FileError> read_spectral_table(std::string_view bytes,
                                                             const ReadOptions& options) {
   auto table = read_table(bytes, options);
-  if (!table) return std::unexpected(FileError{options.source_name, std::move(table.error())});
+  if (!table) return std::unexpected(FileError{options.source_name, std::move(table.error()), {}});
   return std::move(*table);
 }
 
 std::expected<std::vector<TableOrError>, FileError> read_spectral_tables(
     std::string_view bytes, const ReadOptions& options) {
   const auto fail = [&options](FileFault fault) {
-    return std::unexpected(FileError{options.source_name, std::move(fault)});
+    return std::unexpected(FileError{options.source_name, std::move(fault), {}});
   };
   const auto text = checked_text(bytes);
   if (!text) return fail(text.error());
@@ -122,7 +122,7 @@ std::expected<std::vector<TableOrError>, FileError> read_spectral_tables(
     if (table) {
       tables.push_back(std::move(*table));
     } else {
-      tables.push_back(std::unexpected(FileError{options.source_name, std::move(table.error())}));
+      tables.push_back(std::unexpected(FileError{options.source_name, std::move(table.error()), {}}));
     }
   }
   return tables;

@@ -80,9 +80,9 @@ std::string xml_escaped(std::string_view text) {
 }  // namespace
 
 std::expected<std::string, FileError> write_csv(std::span<const NamedValues> columns) {
-  if (columns.empty()) return std::unexpected(FileError{{}, NothingToWrite{}});
+  if (columns.empty()) return std::unexpected(FileError{{}, NothingToWrite{}, {}});
   for (const auto& column : columns) {
-    if (auto fault = check(column)) return std::unexpected(FileError{{}, std::move(*fault)});
+    if (auto fault = check(column)) return std::unexpected(FileError{{}, std::move(*fault), {}});
   }
   std::string out = "wavelength_nm";
   for (const auto& column : columns) out += "," + csv_cell(column.name);
@@ -100,9 +100,9 @@ std::expected<std::string, FileError> write_csv(std::span<const NamedValues> col
 
 std::expected<std::string, FileError> write_tm27_xml(const NamedValues& spectrum,
                                                      std::string_view creation_date) {
-  if (auto fault = check(spectrum)) return std::unexpected(FileError{{}, std::move(*fault)});
+  if (auto fault = check(spectrum)) return std::unexpected(FileError{{}, std::move(*fault), {}});
   if (!writable(creation_date)) {
-    return std::unexpected(FileError{{}, NameNotWritable{std::string(creation_date)}});
+    return std::unexpected(FileError{{}, NameNotWritable{std::string(creation_date)}, {}});
   }
   std::string out =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

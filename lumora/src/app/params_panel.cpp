@@ -7,7 +7,7 @@
 #include "app/ui.hpp"
 #include "tool/files.hpp"
 #include "spectrum_display/gamut_coverage.hpp"
-#include "spectrum_files/grid.hpp"
+#include "spectrum_files/spectrum_file.hpp"
 #include "spectrum_grid/model_limits.hpp"
 #include "spectrum_lumora/assets.hpp"
 #include "spectrum_text/format.hpp"
@@ -54,22 +54,20 @@ bool reset_shares(LumoraApp& app) {
 void import_asset_file(LumoraApp& app, std::size_t row, const std::string& path,
                        Clock::time_point now) {
   const std::string name = asset_rows[row].name;
-  const auto text = read_text_file(path);
-  if (!text) {
-    app.status_message = "导入失败（" + name + "）：" + text.error();
-    return;
-  }
-  // Any spectral file an engineer has: CSV/TSV/text, TM-27 XML or JSON, on any grid.
-  spectrum_files::SpectrumReadOptions options;
-  options.file.source_name = path;
-  options.file.format = spectrum_files::format_from_extension(path);
-  options.kind = asset_rows[row].field == &spectrum_lumora::AssetOverrides::red
-                     ? spectrum_files::SpectrumKind::emitter
-                     : spectrum_files::SpectrumKind::transmission;
-  auto spectrum = spectrum_files::read_spectrum(*text, options);
+  // Any spectral file an engineer has: CSV/TSV/text, TM-27 XML, JSON or a workbook, on any grid.
+  auto spectrum = spectrum_files::read_spectrum_file(
+      path, asset_rows[row].field == &spectrum_lumora::AssetOverrides::red
+                ? spectrum_files::SpectrumKind::emitter
+                : spectrum_files::SpectrumKind::transmission);
   if (!spectrum) {
+    const spectrum_files::FileError& error = spectrum.error();
+    if (const auto* unreadable = std::get_if<spectrum_files::FileUnreadable>(&error.fault)) {
+      app.status_message = "导入失败（" + name + "）：" + unreadable->error.message() +
+                           " (os error " + std::to_string(unreadable->error.value()) + ")";
+      return;
+    }
     app.status_message =
-        "导入失败（" + name + "）：你的文件未被接受：" + spectrum_files::message(spectrum.error());
+        "导入失败（" + name + "）：你的文件未被接受：" + spectrum_files::message(error);
     return;
   }
   app.design.overrides.*asset_rows[row].field =

@@ -9,7 +9,7 @@
 
 #include "spectrum_batch/batch.hpp"
 #include "spectrum_batch/report.hpp"
-#include "spectrum_batch/workbook.hpp"
+#include "spectrum_files/file.hpp"
 #include "spectrum_files/grid.hpp"
 #include "spectrum_files/read.hpp"
 #include "spectrum_work/job.hpp"
@@ -17,6 +17,8 @@
 #include "tool/options.hpp"
 #include "tool/process.hpp"
 #include "tool/progress_bar.hpp"
+#include "spectrum_files/spectrum_file.hpp"
+#include "spectrum_files/workbook.hpp"
 
 #ifdef _WIN32
 #include "tool/windows_text.hpp"
@@ -52,21 +54,8 @@ void write_error(const std::string& text) {
   std::fflush(stderr);
 }
 
-fs::path path_from_utf8(const std::string& path) {
-#ifdef _WIN32
-  return fs::path(lumora::wide_from_utf8(path));
-#else
-  return fs::path(path);
-#endif
-}
-
-std::string utf8_of(const fs::path& path) {
-#ifdef _WIN32
-  return lumora::utf8_from_wide(path.native());
-#else
-  return path.native();
-#endif
-}
+using spectrum_files::path_from_utf8;
+using spectrum_files::utf8_of;
 
 std::optional<ReportForm> form_named(std::string_view name) {
   if (name == "csv") return ReportForm::csv;
@@ -89,7 +78,7 @@ bool readable_kind(const fs::path& path) {
   const std::string name = utf8_of(path.filename());
   if (name.starts_with(".") || name.starts_with("~$")) return false;
   const std::string text = utf8_of(path);
-  return spectrum_batch::workbook_format_of(text) ||
+  return spectrum_files::workbook_format_of(text) ||
          spectrum_files::format_from_extension(text) != spectrum_files::FormatHint::automatic;
 }
 
@@ -121,38 +110,20 @@ std::expected<std::vector<std::string>, std::string> expand(
   return files;
 }
 
-// The file's bytes; anything larger than a spectral file may be is refused unread.
+// The file's bytes (FILE#COLUMN: the file's, and the column it names); anything larger than a
+// spectral file may be is refused unread.
 InputFile read_input(const std::string& name) {
-  InputFile file{name, {}, {}};
-  const fs::path path = path_from_utf8(name);
-  std::error_code error;
-  const auto size = fs::file_size(path, error);
-  if (error) {
-    file.read_error = error.message();
-    return file;
+  auto reference = spectrum_files::parse_spectrum_reference(name);
+  InputFile file{reference.path, {}, {}, std::move(reference.column), std::move(reference.sheet)};
+  auto bytes = spectrum_files::read_file_bytes(file.name);
+  if (bytes) {
+    file.bytes = std::move(*bytes);
+  } else if (const auto* unreadable =
+                 std::get_if<spectrum_files::FileUnreadable>(&bytes.error().fault)) {
+    file.read_error = unreadable->error.message();
+  } else {
+    file.read_error = spectrum_files::message({{}, std::move(bytes.error().fault), {}});
   }
-  if (size > spectrum_files::max_file_bytes) {
-    file.read_error = "文件大小 " + std::to_string(size) + " 字节，超过上限 " +
-                      std::to_string(spectrum_files::max_file_bytes) + " 字节，未读取";
-    return file;
-  }
-#ifdef _WIN32
-  std::FILE* stream = _wfopen(path.c_str(), L"rb");
-#else
-  std::FILE* stream = std::fopen(path.c_str(), "rb");
-#endif
-  if (stream == nullptr) {
-    file.read_error = std::error_code(errno, std::generic_category()).message();
-    return file;
-  }
-  char buffer[65536];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0 &&
-         file.bytes.size() <= spectrum_files::max_file_bytes) {
-    file.bytes.append(buffer, n);
-  }
-  if (std::ferror(stream)) file.read_error = "读取失败";
-  std::fclose(stream);
   return file;
 }
 
@@ -217,18 +188,17 @@ std::expected<spectrum_batch::Illuminant, std::string> illuminant_named(const st
   if (name == "D65" || name == "d65") return spectrum_batch::cie_d65();
   if (name == "A" || name == "a") return spectrum_batch::cie_a();
   if (name == "backlight") return spectrum_batch::default_backlight_white();
-  const InputFile file = read_input(name);
-  if (!file.read_error.empty()) {
-    return std::unexpected("光源 " + name + " 既不是 D65、A、backlight，也无法作为文件读取：" +
-                           file.read_error);
+  // FILE#COLUMN picks one column of a table (spectrum_files::read_spectrum_file).
+  auto spectrum = spectrum_files::read_spectrum_file(name, spectrum_files::SpectrumKind::emitter,
+                                                     {.reverse_decreasing = true});
+  if (!spectrum) {
+    const spectrum_files::FileError& error = spectrum.error();
+    if (const auto* unreadable = std::get_if<spectrum_files::FileUnreadable>(&error.fault)) {
+      return std::unexpected("光源 " + name + " 既不是 D65、A、backlight，也无法作为文件读取：" +
+                             unreadable->error.message());
+    }
+    return std::unexpected("光源文件无法使用：" + spectrum_files::message(error));
   }
-  spectrum_files::SpectrumReadOptions options;
-  options.file.source_name = name;
-  options.file.format = spectrum_files::format_from_extension(name);
-  options.file.reverse_decreasing = true;
-  auto spectrum = spectrum_files::read_spectrum(file.bytes, options);
-  if (!spectrum)
-    return std::unexpected("光源文件无法使用：" + spectrum_files::message(spectrum.error()));
   return spectrum_batch::Illuminant{name, spectrum->values};
 }
 
@@ -330,9 +300,12 @@ std::string usage_text() {
 读取光谱表格（CSV/TSV/文本、XLSX、ODS、JSON、TM-27 XML；文件夹含子文件夹），每个光谱一行，
 输出报告。滤光片在光源下计算色度（xy、u′v′）、光通透过率、主波长与纯度、峰值与半峰通带；
 发光谱（LED、背光白光）计算色度、CCT/Duv、峰值、质心、FWHM、LER、K_B。
+文件#列名 或 文件#序号（序号从 0 起）只读表格中的这一列；工作簿写作 文件#列名（第一个有此列的
+工作表）或 文件#工作表!列名。
 选项:
   --filters | --emitters  把每一列都当作滤光片 / 发光谱（默认按名称自动判断，见 README）
-  --illuminant 光源       D65（默认）、A、backlight（默认设计的背光白光）或光谱文件
+  --illuminant 光源       D65（默认）、A、backlight（默认设计的背光白光）或光谱文件（多列表格
+                          写作 文件#列名 或 文件#序号，序号从 0 起）
   --limits 文件           限值（JSON，按列名）：xy 或 uv 目标与容差、光通透过率下限、峰值范围
   --sheet 名称            只读工作簿中的这个工作表（可重复；默认全部）
   --eye-comfort           对发光谱做四项护眼判定
@@ -350,9 +323,12 @@ Reads spectral tables (CSV/TSV/text, XLSX, ODS, JSON, TM-27 XML; folders with th
 and writes one row per spectrum: filters under an illuminant (xy, u′v′, luminous transmittance,
 dominant wavelength and purity, peak, passband at half the peak), emitters (xy, u′v′, CCT/Duv,
 peak, centroid, FWHM, LER, K_B).
+FILE#NAME or FILE#INDEX (counted from 0) reads that one column of a table; in a workbook,
+FILE#NAME is the first sheet with that column, FILE#SHEET!NAME names the sheet.
 Options:
   --filters | --emitters  take every column as a filter / an emitter (default: by name, README)
   --illuminant LIGHT      D65 (default), A, backlight (the default design's white) or a file
+                          (one column of a table as FILE#NAME or FILE#INDEX, counted from 0)
   --limits FILE           limits (JSON, by column name): xy or uv target with tolerance, minimum
                           luminous transmittance, peak range
   --sheet NAME            read only this sheet of a workbook (repeatable; default: all)

@@ -14,6 +14,7 @@
 
 #include "explore_cli.hpp"
 #include "spectrum_files/grid.hpp"
+#include "spectrum_files/spectrum_file.hpp"
 #include "spectrum_files/write.hpp"
 #include "spectrum_grid/grid.hpp"
 #include "spectrum_lumora/api.hpp"
@@ -55,34 +56,20 @@ std::string shown_argument(const std::string& argument) {
 // message.
 std::expected<void, std::string> apply_spectrum_file(const SpectrumFile& file,
                                                      spectrum_lumora::StudioInput& input) {
-  // FILE#COLUMN picks one column of a table by name or 0-based index, unless a file has that
-  // whole name.
-  std::string path = file.path;
-  spectrum_files::ColumnChoice column;
-  if (const auto hash = path.rfind('#');
-      hash != std::string::npos && !std::filesystem::exists(std::filesystem::u8path(path))) {
-    const std::string name = path.substr(hash + 1);
-    path.resize(hash);
-    std::size_t index = 0;
-    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), index);
-    if (error == std::errc() && end == name.data() + name.size()) {
-      column = index;
-    } else {
-      column = name;
-    }
-  }
-  auto bytes = read_text_file(path);
-  if (!bytes) return std::unexpected("读取光谱文件失败: " + path + ": " + bytes.error());
+  // FILE#COLUMN picks one column of a table (spectrum_files::read_spectrum_file).
   const bool emitter = file.option == "--red";
-  spectrum_files::SpectrumReadOptions options;
-  options.file.source_name = path;
-  options.file.format = spectrum_files::format_from_extension(path);
-  options.column = column;
-  options.kind =
-      emitter ? spectrum_files::SpectrumKind::emitter : spectrum_files::SpectrumKind::transmission;
-  auto spectrum = spectrum_files::read_spectrum(*bytes, options);
-  if (!spectrum)
-    return std::unexpected("光谱文件无法使用: " + spectrum_files::message(spectrum.error()));
+  auto spectrum = spectrum_files::read_spectrum_file(
+      file.path,
+      emitter ? spectrum_files::SpectrumKind::emitter : spectrum_files::SpectrumKind::transmission);
+  if (!spectrum) {
+    const spectrum_files::FileError& error = spectrum.error();
+    if (const auto* unreadable = std::get_if<spectrum_files::FileUnreadable>(&error.fault)) {
+      return std::unexpected("读取光谱文件失败: " + error.source + ": " +
+                             unreadable->error.message() + " (os error " +
+                             std::to_string(unreadable->error.value()) + ")");
+    }
+    return std::unexpected("光谱文件无法使用: " + spectrum_files::message(error));
+  }
   std::vector<double> values(spectrum->values.begin(), spectrum->values.end());
   if (file.option == "--red") input.overrides.red = std::move(values);
   if (file.option == "--cf-r") input.overrides.cf_r = std::move(values);
@@ -250,8 +237,8 @@ std::string usage_text() {
   --input 文件     从文件读取请求
   --output 文件    把结果写入文件（原子替换），而不是标准输出
   --format 形式    report（完整报告，默认）、summary（一行 JSON 关键数据）、csv（表头与一行数据）
-  --red 文件       用文件中的光谱替换 KSF 红通道谱（CSV/TSV/文本、TM-27 XML 或 JSON，任意波长网格；
-                   多列表格写作 文件#列名 或 文件#序号）
+  --red 文件       用文件中的光谱替换 KSF 红通道谱（CSV/TSV/文本、TM-27 XML、JSON 或 XLSX/ODS
+                   工作簿，任意波长网格；多列表格写作 文件#列名 或 文件#序号，序号从 0 起）
   --cf-r 文件、--cf-g 文件、--cf-b 文件
                    用文件中的透过率替换彩色滤光片（可为百分数）
   --transmission 文件
@@ -273,8 +260,9 @@ Options:
   --output FILE    write the answer to FILE (replaced atomically) instead of standard output
   --format FORM    report (the full report, default), summary (key figures as one JSON line),
                    csv (a header and one row of key figures)
-  --red FILE       replace the KSF red spectrum by the file's (CSV/TSV/text, TM-27 XML or JSON,
-                   on any wavelength grid; one column of a table as FILE#NAME or FILE#INDEX)
+  --red FILE       replace the KSF red spectrum by the file's (CSV/TSV/text, TM-27 XML, JSON or
+                   an XLSX/ODS workbook, on any wavelength grid; one column of a table as
+                   FILE#NAME or FILE#INDEX, counted from 0)
   --cf-r FILE, --cf-g FILE, --cf-b FILE
                    replace a colour filter by the file's transmission (percent accepted)
   --transmission FILE

@@ -27,6 +27,7 @@
 #include "spectrum_batch/figures.hpp"
 #include "spectrum_batch/limits.hpp"
 #include "spectrum_work/progress.hpp"
+#include "spectrum_files/grid.hpp"
 
 namespace spectrum_batch {
 
@@ -36,9 +37,12 @@ enum class SpectrumClass { filter, emitter };
 enum class ClassRule { option, quantity, column_name, sheet_name, file_name, fallback };
 
 struct InputFile {
-  std::string name;        // as the user gave it; shown in the report
+  std::string name;        // as the user gave it, without "#COLUMN"; shown in the report
   std::string bytes;       // the file's content
   std::string read_error;  // not empty: the file could not be read (the system's words)
+  // FILE#COLUMN (spectrum_files::parse_spectrum_reference): that one column; monostate: all.
+  spectrum_files::ColumnChoice column;
+  std::string sheet;  // a workbook's sheet named with the column ("book.xlsx#Sheet1!R")
 };
 
 struct BatchOptions {

@@ -6,8 +6,11 @@
 
 #include <cstddef>
 #include <string>
+#include <system_error>
 #include <variant>
 #include <vector>
+
+#include "spectrum_files/workbook_fault.hpp"
 
 namespace spectrum_files {
 
@@ -19,6 +22,9 @@ struct Place {
 };
 
 // ---- The file as a whole
+struct FileUnreadable {  // missing, not permitted, a folder, a failed read
+  std::error_code error;
+};
 struct FileTooLarge {
   std::size_t size_bytes = 0;
   std::size_t limit_bytes = 0;
@@ -150,6 +156,9 @@ struct ColumnIndexOutOfRange {
   std::vector<std::string> names;
 };
 
+// ---- Workbooks (the faults of the archive and its sheets are WorkbookFault)
+struct AllSheetsEmpty {};
+
 // ---- Writing
 struct NothingToWrite {};
 struct ValueNotFinite {
@@ -168,15 +177,17 @@ using FileFault =
                  XmlDoctype, XmlNotTm27, XmlMissingElement, XmlMissingAttribute, JsonSyntax,
                  JsonWrongType, JsonMissingField, JsonEmptyList, JsonConflictingFields,
                  LengthMismatch, NotCovered, NoOverlap, NoColumnChosen, UnknownColumn,
-                 ColumnIndexOutOfRange, NothingToWrite, ValueNotFinite, NameNotWritable>;
+                 ColumnIndexOutOfRange, NothingToWrite, ValueNotFinite, NameNotWritable,
+                 FileUnreadable, WorkbookFault, AllSheetsEmpty>;
 
 struct FileError {
   std::string source;  // the file's name as the user gave it; empty when none was given
   FileFault fault;
+  std::string sheet;  // the workbook sheet the fault is in; empty for the file as a whole
 };
 
-// "光谱.csv：第 12 行：波长 455 不大于上一行的 455（波长必须递增）"; without a source name the
-// text starts at the place.
+// "光谱.csv：第 12 行：波长 455 不大于上一行的 455（波长必须递增）"; a fault in a workbook sheet
+// reads "谱.xlsx：工作表 “R”：…"; without a source name the text starts at the place.
 std::string message(const FileError& error);
 
 // ---- What the reader did to the data
@@ -208,8 +219,12 @@ struct WavelengthsReversed {  // written in decreasing order, taken in increasin
   double last_nm = 0;
 };
 
+struct FormulasWithoutValue {  // workbook cells with a formula but no cached value, read as empty
+  std::size_t count = 0;
+};
+
 using Note = std::variant<EvenlySpread, MicrometresConverted, DecimalComma, TextReplaced,
-                          ZeroFilled, PercentScaled, WavelengthsReversed>;
+                          ZeroFilled, PercentScaled, WavelengthsReversed, FormulasWithoutValue>;
 
 std::string message(const Note& note);
 

@@ -39,6 +39,11 @@ struct GridSpectrum {
   std::vector<Note> warnings;  // the table's notes, then what was done on the way to the grid
 };
 
+// The 0-based index of the chosen value column: NoColumnChosen, ColumnIndexOutOfRange or
+// UnknownColumn when there is none.
+std::expected<std::size_t, FileFault> column_index(const SpectralTable& table,
+                                                   const ColumnChoice& column);
+
 std::expected<GridSpectrum, FileError> to_standard_grid(const SpectralTable& table,
                                                         const ColumnChoice& column,
                                                         SpectrumKind kind);

@@ -21,7 +21,9 @@
 #include <variant>
 #include <vector>
 
-namespace spectrum_batch {
+#include "spectrum_files/workbook_fault.hpp"
+
+namespace spectrum_files {
 
 enum class WorkbookFormat { xlsx, ods };
 
@@ -38,59 +40,7 @@ struct WorkbookLimits {
 inline constexpr std::size_t max_sheet_rows = 1'048'576;
 inline constexpr std::size_t max_sheet_columns = 16'384;
 
-// ---- Why a workbook or one of its sheets cannot be read
-struct ZipUnreadable {};  // not a ZIP archive, or its directory is damaged
-struct ZipEntryDamaged {  // inflating failed or the CRC does not match
-  std::string part;
-};
-struct ZipTooManyEntries {
-  std::size_t count = 0;
-  std::size_t limit = 0;
-};
-struct PartTooLarge {  // uncompressed, as far as it was read
-  std::string part;
-  std::size_t limit_bytes = 0;
-  bool whole_workbook = false;  // the sum over the parts read
-};
-struct PartMissing {
-  std::string part;
-};
-struct PartXmlSyntax {
-  std::string part;
-  std::size_t line = 0;
-  int status = 0;  // pugixml's xml_parse_status
-};
-struct PartDoctype {  // entities are never defined, so never expanded
-  std::string part;
-};
-struct PartTooMuchMarkup {
-  std::string part;
-  std::size_t count = 0;
-  std::size_t limit = 0;
-};
-struct CellOutOfSheet {  // a reference or repeat beyond XFD1048576, or not a reference at all
-  std::string sheet;
-  std::string reference;
-};
-struct SheetTooManyCells {
-  std::string sheet;
-  std::size_t limit = 0;
-};
-struct SheetTextTooLarge {
-  std::string sheet;
-  std::size_t limit_bytes = 0;
-};
-struct SheetNotFound {
-  std::string name;
-  std::vector<std::string> names;  // the workbook's sheets
-};
-struct NoSheets {};
-
-using WorkbookFault =
-    std::variant<ZipUnreadable, ZipEntryDamaged, ZipTooManyEntries, PartTooLarge, PartMissing,
-                 PartXmlSyntax, PartDoctype, PartTooMuchMarkup, CellOutOfSheet, SheetTooManyCells,
-                 SheetTextTooLarge, SheetNotFound, NoSheets>;
-
+// The user's text of a fault (src/error.cpp builds every text of the library).
 std::string message(const WorkbookFault& fault);
 
 struct Sheet {
@@ -109,4 +59,4 @@ std::expected<std::vector<Sheet>, WorkbookFault> read_workbook(
 // .xlsx / .xlsm -> xlsx, .ods -> ods (case-insensitive); else none.
 std::optional<WorkbookFormat> workbook_format_of(std::string_view file_name);
 
-}  // namespace spectrum_batch
+}  // namespace spectrum_files

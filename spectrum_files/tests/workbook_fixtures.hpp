@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-namespace spectrum_batch::test {
+namespace spectrum_files::test {
 
 using CellValue = std::variant<std::monostate, double, std::string>;
 using SheetRows = std::vector<std::vector<CellValue>>;
@@ -36,4 +36,4 @@ std::string xlsx_with_sheet_xml(const std::string& sheet_xml,
 // `step` nm: the table every format test reads.
 SheetRows sample_rows(int step_nm);
 
-}  // namespace spectrum_batch::test
+}  // namespace spectrum_files::test

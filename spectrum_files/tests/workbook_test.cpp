@@ -1,14 +1,14 @@
 // Spreadsheets read as spectral tables: the same numbers from XLSX and ODS as from the sheet
 // itself, sheets chosen by name, formulas by their cached values.
 
-#include "spectrum_batch/workbook.hpp"
+#include "spectrum_files/workbook.hpp"
 
 #include <gtest/gtest.h>
 
-#include "fixtures.hpp"
+#include "workbook_fixtures.hpp"
 #include "spectrum_files/read.hpp"
 
-namespace spectrum_batch {
+namespace spectrum_files {
 namespace {
 
 using test::SheetFixture;
@@ -96,4 +96,4 @@ TEST(Ods, RepeatedCellsAndCellsBeforeTheTableAreKeptInPlace) {
 }
 
 }  // namespace
-}  // namespace spectrum_batch
+}  // namespace spectrum_files

@@ -5,10 +5,10 @@
 
 #include <functional>
 
-#include "fixtures.hpp"
-#include "spectrum_batch/workbook.hpp"
+#include "workbook_fixtures.hpp"
+#include "spectrum_files/workbook.hpp"
 
-namespace spectrum_batch {
+namespace spectrum_files {
 namespace {
 
 std::string sheet_xml(const std::string& rows, const std::string& before = "") {
@@ -171,4 +171,4 @@ TEST(HostileLimits, ALongTextRepeatedIsRefusedBeforeItIsCopied) {
 }
 
 }  // namespace
-}  // namespace spectrum_batch
+}  // namespace spectrum_files

@@ -1,7 +1,7 @@
 // XLSX and ODS workbooks: the archive through minizip (from memory), the parts through pugixml,
 // each sheet's cells into tab-separated text for spectrum_files (see workbook.hpp).
 
-#include "spectrum_batch/workbook.hpp"
+#include "spectrum_files/workbook.hpp"
 
 #include <unzip.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-namespace spectrum_batch {
+namespace spectrum_files {
 namespace {
 
 // ---- The archive, read from memory
@@ -622,4 +622,4 @@ std::expected<std::vector<Sheet>, WorkbookFault> read_workbook(std::string_view 
       [&](const pugi::xml_node& table) { return read_ods_table(table, limits); });
 }
 
-}  // namespace spectrum_batch
+}  // namespace spectrum_files

@@ -1,4 +1,4 @@
-#include "fixtures.hpp"
+#include "workbook_fixtures.hpp"
 
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -11,13 +11,13 @@
 
 #include "spectrum_text/format.hpp"
 
-namespace spectrum_batch::test {
+namespace spectrum_files::test {
 namespace {
 
 std::filesystem::path temporary(const char* extension) {
   std::random_device entropy;
   return std::filesystem::temp_directory_path() /
-         ("spectrum-batch-test-" + std::to_string(entropy()) + extension);
+         ("spectrum-files-test-" + std::to_string(entropy()) + extension);
 }
 
 std::string slurp_and_remove(const std::filesystem::path& path) {
@@ -164,4 +164,4 @@ SheetRows sample_rows(int step_nm) {
   return rows;
 }
 
-}  // namespace spectrum_batch::test
+}  // namespace spectrum_files::test
