@@ -1,8 +1,8 @@
 // CIE standard illuminant D65 on the standard grid.
 
-#include "spectrum_colorimeter/illuminants.hpp"
-
 #include <array>
+
+#include "spectrum_colorimeter/illuminants.hpp"
 
 namespace spectrum_colorimeter {
 namespace {

@@ -1,5 +1,4 @@
 #include "spectrum_colorimeter/cie.hpp"
-#include "spectrum_colorimeter/illuminants.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "spectrum_colorimeter/cie_json.hpp"
+#include "spectrum_colorimeter/illuminants.hpp"
 #include "spectrum_grid/grid.hpp"
 #include "spectrum_text/json_write.hpp"
 
