@@ -5,16 +5,49 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz_check.hpp"
-#include "spectrum_files/workbook.hpp"
 #include "spectrum_files/read.hpp"
+#include "spectrum_files/spectrum_file.hpp"
+#include "spectrum_files/workbook.hpp"
 
 namespace {
 
 using lumora_fuzz::is_valid_utf8;
 using lumora_fuzz::require;
+
+// The way read_spectrum_file goes on from the bytes: the sheets as tables, a column found by index
+// and by name across them, the grid, and the text of every refusal with its sheet.
+void check_spectrum(std::string_view bytes, const std::string& name) {
+  using spectrum_files::FileError;
+  const auto sheets = spectrum_files::read_workbook_tables(name, bytes, {}, true);
+  if (!sheets) {
+    require(is_valid_utf8(message(FileError{name, sheets.error()})), "a workbook refusal");
+    return;
+  }
+  std::vector<spectrum_files::NamedTable> tables;
+  for (const auto& sheet : *sheets) {
+    if (sheet.table) tables.push_back({sheet.name, &*sheet.table});
+  }
+  if (tables.empty()) return;
+  for (const spectrum_files::ColumnChoice& choice :
+       {spectrum_files::ColumnChoice{std::size_t{1}}, spectrum_files::ColumnChoice{"R"}}) {
+    const auto place = spectrum_files::locate_column(tables, choice);
+    if (!place) {
+      require(is_valid_utf8(message(FileError{name, place.error(), "S"})), "a column refusal");
+      continue;
+    }
+    require(
+        place->table < tables.size() && place->column < tables[place->table].table->columns.size(),
+        "a column outside its table");
+    const auto spectrum = spectrum_files::to_standard_grid(
+        *tables[place->table].table, place->column, spectrum_files::SpectrumKind::emitter);
+    if (!spectrum) require(is_valid_utf8(message(spectrum.error())), "a grid refusal");
+  }
+}
 
 void check(std::string_view bytes, spectrum_files::WorkbookFormat format) {
   spectrum_files::WorkbookLimits limits;
@@ -42,6 +75,8 @@ void check(std::string_view bytes, spectrum_files::WorkbookFormat format) {
               "a table refusal that is not UTF-8");
     }
   }
+  // Within the small limits above, so the default ones of read_workbook_tables cost no more.
+  check_spectrum(bytes, format == spectrum_files::WorkbookFormat::xlsx ? "f.xlsx" : "f.ods");
 }
 
 }  // namespace

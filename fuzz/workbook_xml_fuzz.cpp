@@ -8,8 +8,8 @@
 #include <string>
 
 #include "fuzz_check.hpp"
-#include "spectrum_files/workbook.hpp"
 #include "spectrum_files/read.hpp"
+#include "spectrum_files/workbook.hpp"
 #include "stored_zip.hpp"
 
 namespace {

@@ -140,10 +140,14 @@ TEST_F(BatchCli, OneColumnOfATableIsThatColumnAlone) {
   spit(dir_ / "white.csv", "nm,white\n380,40\n480,110\n580,95\n680,80\n780,60\n");
   spit(dir_ / "lights.csv",
        "nm,warm,white\n380,10,40\n480,30,110\n580,70,95\n680,100,80\n780,120,60\n");
-  const SheetRows sheet = {{std::string("nm"), std::string("x")}, {380.0, 0.0}, {440.0, 0.2},
-                           {450.0, 1.0},                          {460.0, 0.2}, {780.0, 0.0}};
-  spit(dir_ / "book.xlsx", spectrum_files::test::xlsx_of({{"S1", {{std::string("nm")}}},
-                                                          {"S2", sheet}}));
+  const SheetRows sheet = {{std::string("nm"), std::string("x")},
+                           {380.0, 0.0},
+                           {440.0, 0.2},
+                           {450.0, 1.0},
+                           {460.0, 0.2},
+                           {780.0, 0.0}};
+  spit(dir_ / "book.xlsx",
+       spectrum_files::test::xlsx_of({{"S1", {{std::string("nm")}}}, {"S2", sheet}}));
   const auto rows_of = [this](const std::string& arguments) {
     const Outcome outcome = batch(arguments + " --format json");
     EXPECT_EQ(outcome.status, 0) << arguments << ": " << outcome.err;
@@ -173,7 +177,8 @@ TEST_F(BatchCli, OneColumnOfATableIsThatColumnAlone) {
             "没有名为 “z” 的列；可选：“y”、“x”");
   const Outcome light = batch("alone.csv --illuminant lights.csv#2");
   EXPECT_EQ(light.status, 2);
-  EXPECT_TRUE(light.err.starts_with("lumora-batch: 光源文件无法使用：lights.csv：列序号 2 超出范围"))
+  EXPECT_TRUE(
+      light.err.starts_with("lumora-batch: 光源文件无法使用：lights.csv：列序号 2 超出范围"))
       << light.err;
 }
 

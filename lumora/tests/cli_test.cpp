@@ -230,8 +230,11 @@ TEST_F(Cli, AColumnOfATableOrAWorkbookIsThatColumnAlone) {
   spit(dir_ / "red.csv", "nm,T\n380,0.1\n580,0.2\n600,0.9\n780,0.95\n");
   spit(dir_ / "filters.csv", "nm,G,R\n380,0.5,0.1\n580,0.5,0.2\n600,0.5,0.9\n780,0.5,0.95\n");
   const SheetRows green = {{std::string("nm"), std::string("G")}, {380.0, 0.5}, {780.0, 0.5}};
-  const SheetRows red = {{std::string("nm"), std::string("R")}, {380.0, 0.1}, {580.0, 0.2},
-                         {600.0, 0.9},                           {780.0, 0.95}};
+  const SheetRows red = {{std::string("nm"), std::string("R")},
+                         {380.0, 0.1},
+                         {580.0, 0.2},
+                         {600.0, 0.9},
+                         {780.0, 0.95}};
   spit(dir_ / "supplier.xlsx", spectrum_files::test::xlsx_of({{"G", green}, {"R", red}}));
   spit(dir_ / "supplier#2.csv", "nm,T\n380,0.1\n580,0.2\n600,0.9\n780,0.95\n");
   const Outcome alone = run("--json '{}' --cf-r red.csv");
@@ -244,8 +247,9 @@ TEST_F(Cli, AColumnOfATableOrAWorkbookIsThatColumnAlone) {
   }
   const Outcome unknown = run("--json '{}' --cf-r 'supplier.xlsx#B'");
   EXPECT_EQ(unknown.status, 1);
-  EXPECT_NE(unknown.out.find("光谱文件无法使用: supplier.xlsx：没有名为 “B” 的列；可选：“G!G”、“R!R”"),
-            std::string::npos)
+  EXPECT_NE(
+      unknown.out.find("光谱文件无法使用: supplier.xlsx：没有名为 “B” 的列；可选：“G!G”、“R!R”"),
+      std::string::npos)
       << unknown.out;
   const Outcome out_of_range = run("--json '{}' --cf-r 'filters.csv#2'");
   EXPECT_EQ(out_of_range.status, 1);

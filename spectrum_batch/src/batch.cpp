@@ -54,8 +54,8 @@ FileSources read_workbook_file(const InputFile& file, const BatchOptions& option
   for (auto& sheet : *sheets) {
     Source source{sheet.name, std::unexpected(std::string()), {}};
     if (sheet.formulas_without_value > 0) {
-      source.warnings.push_back(spectrum_files::message(
-          spectrum_files::Note{spectrum_files::FormulasWithoutValue{sheet.formulas_without_value}}));
+      source.warnings.push_back(spectrum_files::message(spectrum_files::Note{
+          spectrum_files::FormulasWithoutValue{sheet.formulas_without_value}}));
     }
     if (sheet.table) {
       source.table = std::move(*sheet.table);

@@ -43,9 +43,10 @@ std::string message(const LimitsFault& fault) {
             return fmt::format("限值 “{}” 的 {}：{}", e.name, e.key, value_text(e.fault));
           },
           [](const UnknownLimitField& e) {
-            return fmt::format("限值 “{}”：未知字段 "
-                               "{}（可用：xy、uv、tolerance、min_luminous_transmittance、peak_nm）{}",
-                               e.name, e.key, e.at);
+            return fmt::format(
+                "限值 “{}”：未知字段 "
+                "{}（可用：xy、uv、tolerance、min_luminous_transmittance、peak_nm）{}",
+                e.name, e.key, e.at);
           },
           [](const TargetWithoutTolerance& e) {
             return fmt::format("限值 “{}”：xy 或 uv 目标须与 tolerance 一起给出{}", e.name, e.at);
@@ -55,40 +56,40 @@ std::string message(const LimitsFault& fault) {
 }
 
 std::string message(const LimitMiss& miss) {
-  return std::visit(
-      spectrum_text::Overloaded{
-          [](const ColourOutsideTolerance& e) {
-            return fmt::format("{} ({}, {}) 距目标 ({}, {}) {}，超出容差 {}",
-                               e.in_xy ? "xy" : "u′v′", fixed(e.a, 4), fixed(e.b, 4),
-                               shortest(e.target_a), shortest(e.target_b), fixed(e.distance, 4),
-                               shortest(e.tolerance));
-          },
-          [](const PeakOutsideRange& e) {
-            return fmt::format("峰值波长 {} nm 不在 {}–{} nm 内", shortest(e.peak_nm),
-                               shortest(e.lowest_nm), shortest(e.highest_nm));
-          },
-          [](const LuminousTransmittanceBelow& e) {
-            return fmt::format("光通透过率 {} 低于下限 {}", fixed(e.value, 5), shortest(e.minimum));
-          },
-          [](const TransmittanceLimitOnEmitter&) {
-            return std::string("光通透过率下限只适用于滤光片，此光谱按发光谱计算");
-          },
-      },
-      miss);
+  return std::visit(spectrum_text::Overloaded{
+                        [](const ColourOutsideTolerance& e) {
+                          return fmt::format("{} ({}, {}) 距目标 ({}, {}) {}，超出容差 {}",
+                                             e.in_xy ? "xy" : "u′v′", fixed(e.a, 4), fixed(e.b, 4),
+                                             shortest(e.target_a), shortest(e.target_b),
+                                             fixed(e.distance, 4), shortest(e.tolerance));
+                        },
+                        [](const PeakOutsideRange& e) {
+                          return fmt::format("峰值波长 {} nm 不在 {}–{} nm 内", shortest(e.peak_nm),
+                                             shortest(e.lowest_nm), shortest(e.highest_nm));
+                        },
+                        [](const LuminousTransmittanceBelow& e) {
+                          return fmt::format("光通透过率 {} 低于下限 {}", fixed(e.value, 5),
+                                             shortest(e.minimum));
+                        },
+                        [](const TransmittanceLimitOnEmitter&) {
+                          return std::string("光通透过率下限只适用于滤光片，此光谱按发光谱计算");
+                        },
+                    },
+                    miss);
 }
 
 std::string message(const RowFault& fault) {
-  return std::visit(
-      spectrum_text::Overloaded{
-          [](const InputUnreadable& e) { return "无法读取文件：" + e.reason; },
-          [](const FilterPassesNoLight& e) {
-            return "滤光片在光源 " + e.illuminant + " 下没有透过光（X + Y + Z 不为正）";
-          },
-          [](const NoChromaticity&) {
-            return std::string("光谱没有可计算的色度（X + Y + Z 不为正）");
-          },
-      },
-      fault);
+  return std::visit(spectrum_text::Overloaded{
+                        [](const InputUnreadable& e) { return "无法读取文件：" + e.reason; },
+                        [](const FilterPassesNoLight& e) {
+                          return "滤光片在光源 " + e.illuminant +
+                                 " 下没有透过光（X + Y + Z 不为正）";
+                        },
+                        [](const NoChromaticity&) {
+                          return std::string("光谱没有可计算的色度（X + Y + Z 不为正）");
+                        },
+                    },
+                    fault);
 }
 
 std::string message(const BatchNote& note) {

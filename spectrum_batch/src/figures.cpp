@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "spectrum_batch/error.hpp"
+#include "spectrum_colorimeter/illuminants.hpp"
 #include "spectrum_core/metrics.hpp"
 #include "spectrum_display/photometry.hpp"
 #include "spectrum_files/grid.hpp"
@@ -14,10 +15,6 @@
 #include "spectrum_text/format.hpp"
 
 namespace spectrum_batch {
-
-namespace embedded {
-extern const std::string_view cie_d65_1nm;  // data/cie_d65_1nm.csv
-}
 
 namespace {
 
@@ -84,15 +81,9 @@ std::optional<LocusHit> first_hit(const Xy& from, double dx, double dy, bool spe
 }  // namespace
 
 Illuminant cie_d65() {
-  static const Illuminant d65 = [] {
-    spectrum_files::SpectrumReadOptions options;
-    options.file.source_name = "cie_d65_1nm.csv";
-    auto spectrum = spectrum_files::read_spectrum(embedded::cie_d65_1nm, options);
-    Illuminant out{"D65", {}};
-    if (spectrum) out.values = spectrum->values;  // the table is built in and read in the tests
-    return out;
-  }();
-  return d65;
+  Illuminant out{"D65", {}};
+  std::ranges::copy(spectrum_colorimeter::cie_d65(), out.values.begin());
+  return out;
 }
 
 Illuminant cie_a() {

@@ -18,8 +18,8 @@ std::expected<std::array<double, 2>, LimitValueFault> pair_of(const JsonValue& v
   auto list = spectrum_text::read_double_list(value);
   if (!list) return std::unexpected(LimitValueFault{LimitValueProblem::json_reader, list.error()});
   if (list->size() != 2 || !std::isfinite((*list)[0]) || !std::isfinite((*list)[1])) {
-    return std::unexpected(LimitValueFault{LimitValueProblem::not_two_finite_numbers,
-                                           spectrum_text::at(value.end)});
+    return std::unexpected(
+        LimitValueFault{LimitValueProblem::not_two_finite_numbers, spectrum_text::at(value.end)});
   }
   return std::array<double, 2>{(*list)[0], (*list)[1]};
 }
@@ -73,8 +73,8 @@ void check_colour(const ColourTarget& target, const Xy& xy, const Uv& uv, Verdic
   const double distance = std::hypot(a - target.a, b - target.b);
   if (distance <= target.tolerance) return;
   verdict.passed = false;
-  verdict.reasons.push_back(message(LimitMiss{ColourOutsideTolerance{
-      in_xy, a, b, target.a, target.b, distance, target.tolerance}}));
+  verdict.reasons.push_back(message(LimitMiss{
+      ColourOutsideTolerance{in_xy, a, b, target.a, target.b, distance, target.tolerance}}));
 }
 
 void check_peak(const std::array<double, 2>& range, double peak_nm, Verdict& verdict) {

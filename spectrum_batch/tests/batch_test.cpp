@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "workbook_fixtures.hpp"
 #include "spectrum_batch/report.hpp"
+#include "workbook_fixtures.hpp"
 
 namespace spectrum_batch {
 namespace {

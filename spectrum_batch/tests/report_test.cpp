@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "spectrum_batch/workbook.hpp"
+#include "spectrum_files/workbook.hpp"
 
 namespace spectrum_batch {
 namespace {
@@ -68,8 +68,8 @@ TEST(Xlsx, HoldsTheCsvCellsWithNumbersAsNumbers) {
   const BatchReport report = sample_report();
   const auto bytes = xlsx_report(report);
   ASSERT_TRUE(bytes.has_value()) << bytes.error();
-  const auto workbook = read_workbook(*bytes, WorkbookFormat::xlsx);
-  ASSERT_TRUE(workbook.has_value()) << message(workbook.error());
+  const auto workbook = spectrum_files::read_workbook(*bytes, spectrum_files::WorkbookFormat::xlsx);
+  ASSERT_TRUE(workbook.has_value()) << spectrum_files::message(workbook.error());
   ASSERT_TRUE(workbook->front().text.has_value());
   const auto lines = split(*workbook->front().text, '\n');
   const ReportTable table = report_table(report);

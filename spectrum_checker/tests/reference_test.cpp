@@ -11,6 +11,7 @@
 
 #include "spectrum_checker/checks.hpp"
 #include "spectrum_checker/checks_json.hpp"
+#include "spectrum_colorimeter/illuminants.hpp"
 #include "spectrum_grid/grid.hpp"
 #include "spectrum_text/json_write.hpp"
 #include "test_support.hpp"
@@ -50,8 +51,8 @@ TEST(HazardEfficacy, IlluminantAPassesTheRg0Limit) {
 }
 
 TEST(HazardEfficacy, IlluminantD65FailsTheRg0Limit) {
-  std::vector<double> d65;
-  for (const auto& row : test_data::read_csv(test_data::cie_d65_1nm)) d65.push_back(row.value);
+  const auto table = spectrum_colorimeter::cie_d65();
+  const std::vector<double> d65(table.begin(), table.end());
   ASSERT_EQ(d65.size(), spectrum_grid::count);
   auto report = judge_text(document(d65), JudgeConfig{});
   ASSERT_TRUE(report.has_value()) << to_string(report.error());

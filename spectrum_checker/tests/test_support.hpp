@@ -15,7 +15,6 @@
 
 namespace spectrum_checker::test_data {
 
-extern const std::string_view cie_d65_1nm;              // wavelength_nm,s
 extern const std::string_view cie_photopic_v_1nm;       // wavelength_nm,v
 extern const std::string_view blue_light_hazard_b_5nm;  // wavelength_nm,b
 extern const std::string_view report_golden;

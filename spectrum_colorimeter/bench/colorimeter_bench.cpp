@@ -9,7 +9,6 @@
 
 namespace {
 
-using spectrum_colorimeter::kGridWavelengthsNm;
 using spectrum_grid::count;
 
 std::vector<double> gaussian(double centre_nm, double sigma_nm, double height) {

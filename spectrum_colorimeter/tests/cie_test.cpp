@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "spectrum_colorimeter/cie_json.hpp"
+#include "spectrum_colorimeter/illuminants.hpp"
 #include "spectrum_grid/grid.hpp"
 #include "spectrum_text/json_write.hpp"
 
@@ -188,21 +189,18 @@ TEST(ComputeXyz, MonochromaticStimuliLandOnThePublishedSpectrumLocus) {
 }
 
 TEST(ComputeXyz, IlluminantD65LandsOnItsPublishedWhitePoint) {
-  const auto d65 = read_csv("cie_d65_1nm.csv");
-  ASSERT_EQ(d65.size(), spectrum_grid::count);
-  std::vector<double> spd;
-  for (const auto& row : d65) spd.push_back(row[1]);
-  const auto xy = chromaticity(compute_xyz(spd));
+  const auto d65 = cie_d65();
+  const auto xy = chromaticity(compute_xyz(d65));
   ASSERT_TRUE(xy.has_value());
   EXPECT_NEAR(xy->x, 0.31272, 1e-4);
   EXPECT_NEAR(xy->y, 0.32903, 1e-4);
 
-  // The 5 nm table placed on its own wavelengths only: the sums see the table rows unchanged.
-  const auto d65_5nm = read_csv("cie_d65_5nm.csv");
-  ASSERT_EQ(d65_5nm.size(), kObserverRows);
+  // The CIE's 5 nm table (the rows at multiples of 5 nm) placed on its own wavelengths only: the
+  // sums see the table rows unchanged.
   std::vector<double> sparse(spectrum_grid::count, 0.0);
-  for (const auto& row : d65_5nm)
-    sparse[spectrum_grid::index_of(static_cast<std::uint32_t>(row[0]))] = row[1];
+  for (int nm = spectrum_grid::first_nm; nm <= spectrum_grid::last_nm; nm += 5) {
+    sparse[spectrum_grid::index_of(nm)] = d65[spectrum_grid::index_of(nm)];
+  }
   const auto sparse_xy = chromaticity(compute_xyz(sparse));
   ASSERT_TRUE(sparse_xy.has_value());
   EXPECT_NEAR(sparse_xy->x, 0.31272, 1e-4);

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "spectrum_colorimeter/cie.hpp"
+#include "spectrum_colorimeter/illuminants.hpp"
 #include "test_support.hpp"
 
 namespace spectrum_display {
@@ -169,7 +170,7 @@ TEST(Cct, SwitchesFromTheTriangularToTheParabolicSolutionAtDuv0002) {
 
 TEST(Cct, CieIlluminantsHaveTheirPublishedCorrelatedColourTemperatures) {
   // D65 from the CIE's 1 nm table: 6504 K (CIE 15:2004 Table T.1, 6500 K × 1.4388 / 1.4380).
-  const auto d65 = cct_duv(compute_xyz(test_data::grid_column(test_data::cie_d65_1nm)));
+  const auto d65 = cct_duv(compute_xyz(spectrum_colorimeter::cie_d65()));
   ASSERT_TRUE(d65.has_value());
   EXPECT_NEAR(d65->cct_k, 6504, 2);
   // D65 lies above the locus: Duv ≈ +0.0032 (Ohno 2013).

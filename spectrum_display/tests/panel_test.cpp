@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "spectrum_colorimeter/illuminants.hpp"
 #include "spectrum_display/photometry.hpp"
 #include "test_support.hpp"
 
@@ -50,7 +51,8 @@ PanelInput input_of(const Spectrum& backlight, const Spectrum& r, const Spectrum
 }
 
 TEST(AnalyzePanel, FiltersThatPassEverythingLeaveTheBacklightUnchanged) {
-  const Spectrum d65 = test_data::grid_column(test_data::cie_d65_1nm);
+  const auto table = spectrum_colorimeter::cie_d65();
+  const Spectrum d65(table.begin(), table.end());
   const auto analysis = analyze_panel(input_of(d65, ones, ones, ones));
   ASSERT_TRUE(analysis.has_value());
   // Every subpixel passes the whole backlight over a third of the aperture: efficiency 1.

@@ -11,7 +11,6 @@
 
 namespace spectrum_display::test_data {
 
-extern const std::string_view cie_d65_1nm;           // wavelength_nm,s
 extern const std::string_view cie_photopic_v_1nm;    // wavelength_nm,v
 extern const std::string_view cie1931_locus_xy_5nm;  // wavelength_nm,x,y
 

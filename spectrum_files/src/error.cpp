@@ -2,7 +2,6 @@
 // made-up column names.
 
 #include "spectrum_files/error.hpp"
-#include "spectrum_files/workbook.hpp"
 
 #include <fmt/format.h>
 
@@ -10,6 +9,7 @@
 #include <string_view>
 
 #include "common.hpp"
+#include "spectrum_files/workbook.hpp"
 #include "spectrum_grid/grid.hpp"
 #include "spectrum_text/format.hpp"
 #include "spectrum_text/overloaded.hpp"
@@ -383,7 +383,8 @@ std::string message(const WorkbookFault& fault) {
                 quoted_name(e.sheet), quoted_name(e.reference));
           },
           [](const SheetTooManyCells& e) {
-            return fmt::format("工作表 {} 的非空单元格多于上限 {} 个", quoted_name(e.sheet), e.limit);
+            return fmt::format("工作表 {} 的非空单元格多于上限 {} 个", quoted_name(e.sheet),
+                               e.limit);
           },
           [](const SheetTextTooLarge& e) {
             return fmt::format("工作表 {} 展开为表格后超过上限 {}", quoted_name(e.sheet),
@@ -391,7 +392,8 @@ std::string message(const WorkbookFault& fault) {
           },
           [](const SheetNotFound& e) {
             std::string names;
-            for (const auto& name : e.names) names += (names.empty() ? "" : "、") + quoted_name(name);
+            for (const auto& name : e.names)
+              names += (names.empty() ? "" : "、") + quoted_name(name);
             return fmt::format("没有名为 {} 的工作表；工作簿中有：{}", quoted_name(e.name), names);
           },
           [](const NoSheets&) { return std::string("工作簿中没有工作表"); },

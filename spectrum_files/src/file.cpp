@@ -18,8 +18,8 @@ std::filesystem::path path_from_utf8(std::string_view path_utf8) {
   const int size = MultiByteToWideChar(CP_UTF8, 0, path_utf8.data(),
                                        static_cast<int>(path_utf8.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, path_utf8.data(), static_cast<int>(path_utf8.size()),
-                      wide.data(), size);
+  MultiByteToWideChar(CP_UTF8, 0, path_utf8.data(), static_cast<int>(path_utf8.size()), wide.data(),
+                      size);
   return std::filesystem::path(wide);
 #else
   return std::filesystem::path(std::string(path_utf8));

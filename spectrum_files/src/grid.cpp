@@ -85,24 +85,23 @@ void interpolate_onto_grid(const std::vector<double>& wavelengths,
 
 std::expected<std::size_t, FileFault> column_index(const SpectralTable& table,
                                                    const ColumnChoice& column) {
-  return std::visit(
-      spectrum_text::Overloaded{
-          [&](std::monostate) -> std::expected<std::size_t, FileFault> {
-            if (table.columns.size() == 1) return 0;
-            return std::unexpected(NoColumnChosen{column_names(table)});
-          },
-          [&](std::size_t index) -> std::expected<std::size_t, FileFault> {
-            if (index < table.columns.size()) return index;
-            return std::unexpected(ColumnIndexOutOfRange{index, column_names(table)});
-          },
-          [&](const std::string& name) -> std::expected<std::size_t, FileFault> {
-            for (std::size_t i = 0; i < table.columns.size(); ++i) {
-              if (table.columns[i].name == name) return i;
-            }
-            return std::unexpected(UnknownColumn{name, column_names(table)});
-          },
-      },
-      column);
+  return std::visit(spectrum_text::Overloaded{
+                        [&](std::monostate) -> std::expected<std::size_t, FileFault> {
+                          if (table.columns.size() == 1) return 0;
+                          return std::unexpected(NoColumnChosen{column_names(table)});
+                        },
+                        [&](std::size_t index) -> std::expected<std::size_t, FileFault> {
+                          if (index < table.columns.size()) return index;
+                          return std::unexpected(ColumnIndexOutOfRange{index, column_names(table)});
+                        },
+                        [&](const std::string& name) -> std::expected<std::size_t, FileFault> {
+                          for (std::size_t i = 0; i < table.columns.size(); ++i) {
+                            if (table.columns[i].name == name) return i;
+                          }
+                          return std::unexpected(UnknownColumn{name, column_names(table)});
+                        },
+                    },
+                    column);
 }
 
 std::expected<GridSpectrum, FileError> to_standard_grid(const SpectralTable& table,
@@ -118,7 +117,8 @@ std::expected<GridSpectrum, FileError> to_standard_grid(const SpectralTable& tab
   if (source.values.size() != table.wavelengths_nm.size()) {
     return std::unexpected(FileError{{},
                                      LengthMismatch{"wavelengths_nm", table.wavelengths_nm.size(),
-                                                    source.name, source.values.size()}, {}});
+                                                    source.name, source.values.size()},
+                                     {}});
   }
 
   GridSpectrum spectrum;
@@ -165,7 +165,8 @@ std::expected<GridSpectrum, FileError> read_spectrum(std::string_view bytes,
   if (!table) return std::unexpected(std::move(table.error()));
   auto spectrum = to_standard_grid(*table, options.column, options.kind);
   if (!spectrum) {
-    return std::unexpected(FileError{options.file.source_name, std::move(spectrum.error().fault), {}});
+    return std::unexpected(
+        FileError{options.file.source_name, std::move(spectrum.error().fault), {}});
   }
   return spectrum;
 }

@@ -122,7 +122,8 @@ std::expected<std::vector<TableOrError>, FileError> read_spectral_tables(
     if (table) {
       tables.push_back(std::move(*table));
     } else {
-      tables.push_back(std::unexpected(FileError{options.source_name, std::move(table.error()), {}}));
+      tables.push_back(
+          std::unexpected(FileError{options.source_name, std::move(table.error()), {}}));
     }
   }
   return tables;

@@ -183,7 +183,7 @@ TEST(HostileFile, InvalidUtf8InAHeaderIsReplacedAndMessagesStayUtf8) {
   }
   EXPECT_EQ(error_text(read("400,\xFF\n500,1\n")),
             "第 1 行第 2 列：“" + replacement + "” 不是数值");
-  EXPECT_EQ(message(FileError{"spectrum\xFF.csv", EmptyFile{}, {}}),
+  EXPECT_EQ(message(FileError{"spectrum\xFF.csv", EmptyFile{}}),
             "spectrum" + replacement + ".csv：文件为空：没有数据行");
 }
 

@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "workbook_fixtures.hpp"
 #include "spectrum_files/workbook.hpp"
+#include "workbook_fixtures.hpp"
 
 namespace spectrum_files {
 namespace {

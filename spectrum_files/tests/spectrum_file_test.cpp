@@ -20,7 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Two value columns on a 10 nm step, and each of them alone in a file of its own.
-constexpr const char* two_columns = "nm,a,b\n380,0.1,1\n480,0.2,3\n580,0.7,5\n680,0.4,3\n780,0.3,1\n";
+constexpr const char* two_columns =
+    "nm,a,b\n380,0.1,1\n480,0.2,3\n580,0.7,5\n680,0.4,3\n780,0.3,1\n";
 constexpr const char* only_b = "nm,b\n380,1\n480,3\n580,5\n680,3\n780,1\n";
 
 class SpectrumFile : public ::testing::Test {
@@ -118,11 +119,11 @@ TEST_F(SpectrumFile, RefusalsNameTheFileTheSheetAndWhatThereIs) {
   const SheetRows sheet = {{std::string("nm"), std::string("a")}, {380.0, 1.0}, {780.0, 2.0}};
   write("book.xlsx", test::xlsx_of({{"A", sheet}, {"B", sheet}}));
   // A formula a script wrote without its value: read as an empty cell, and said so.
-  write("script.xlsx", test::xlsx_with_sheet_xml(
-                           R"(<worksheet><sheetData><row r="1"><c r="A1"><v>380</v></c>)"
-                           R"(<c r="B1"><v>1</v></c><c r="C1"><v>1</v></c></row><row r="2">)"
-                           R"(<c r="A2"><v>780</v></c><c r="B2"><f>B1*2</f></c>)"
-                           R"(<c r="C2"><v>1</v></c></row></sheetData></worksheet>)"));
+  write("script.xlsx",
+        test::xlsx_with_sheet_xml(R"(<worksheet><sheetData><row r="1"><c r="A1"><v>380</v></c>)"
+                                  R"(<c r="B1"><v>1</v></c><c r="C1"><v>1</v></c></row><row r="2">)"
+                                  R"(<c r="A2"><v>780</v></c><c r="B2"><f>B1*2</f></c>)"
+                                  R"(<c r="C2"><v>1</v></c></row></sheetData></worksheet>)"));
   fs::create_directory("folder.csv");
   struct Case {
     std::string reference;
@@ -136,7 +137,8 @@ TEST_F(SpectrumFile, RefusalsNameTheFileTheSheetAndWhatThereIs) {
       {"folder.csv", "folder.csv：无法读取文件：Is a directory"},
       {"book.xlsx#c", "book.xlsx：没有名为 “c” 的列；可选：“A!a”、“B!a”"},
       {"book.xlsx#B!c", "book.xlsx：工作表 “B”：没有名为 “c” 的列；可选：“a”"},
-      {"book.xlsx#1", "book.xlsx：工作表 “A”：列序号 1 超出范围：共 1 个数值列（序号从 0 起）：“a”"},
+      {"book.xlsx#1",
+       "book.xlsx：工作表 “A”：列序号 1 超出范围：共 1 个数值列（序号从 0 起）：“a”"},
       {"book.xlsx#C!a", "book.xlsx：没有名为 “C” 的工作表；工作簿中有：“A”、“B”"},
       {"script.xlsx", "script.xlsx：工作表 “Sheet1”：第 2 行第 2 列：单元格为空"},
   };
@@ -144,9 +146,7 @@ TEST_F(SpectrumFile, RefusalsNameTheFileTheSheetAndWhatThereIs) {
 }
 
 TEST_F(SpectrumFile, AFileLargerThanTheLimitIsRefusedUnread) {
-  {
-    std::ofstream("big.csv") << "380,1\n";
-  }
+  { std::ofstream("big.csv") << "380,1\n"; }
   fs::resize_file("big.csv", max_file_bytes + 1);  // sparse: nothing is written
   auto bytes = read_file_bytes("big.csv");
   ASSERT_FALSE(bytes.has_value());

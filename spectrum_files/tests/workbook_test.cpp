@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "workbook_fixtures.hpp"
 #include "spectrum_files/read.hpp"
+#include "workbook_fixtures.hpp"
 
 namespace spectrum_files {
 namespace {

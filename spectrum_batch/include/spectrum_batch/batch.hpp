@@ -41,8 +41,8 @@ struct InputFile {
   std::string bytes;       // the file's content
   std::string read_error;  // not empty: the file could not be read (the system's words)
   // FILE#COLUMN (spectrum_files::parse_spectrum_reference): that one column; monostate: all.
-  spectrum_files::ColumnChoice column;
-  std::string sheet;  // a workbook's sheet named with the column ("book.xlsx#Sheet1!R")
+  spectrum_files::ColumnChoice column = {};
+  std::string sheet = {};  // a workbook's sheet named with the column ("book.xlsx#Sheet1!R")
 };
 
 struct BatchOptions {

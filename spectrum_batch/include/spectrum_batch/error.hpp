@@ -72,8 +72,8 @@ struct LuminousTransmittanceBelow {
   double minimum = 0;
 };
 struct TransmittanceLimitOnEmitter {};
-using LimitMiss = std::variant<ColourOutsideTolerance, PeakOutsideRange,
-                               LuminousTransmittanceBelow, TransmittanceLimitOnEmitter>;
+using LimitMiss = std::variant<ColourOutsideTolerance, PeakOutsideRange, LuminousTransmittanceBelow,
+                               TransmittanceLimitOnEmitter>;
 std::string message(const LimitMiss& miss);
 
 // ---- A row without figures
@@ -121,7 +121,7 @@ using ReportFault = std::variant<NoTemporaryFolder, ReportWorkbookNotCreated,
 std::string message(const ReportFault& fault);
 
 // ---- Words the reports show
-std::string backlight_white_name();                          // the built-in illuminant
+std::string backlight_white_name();                                   // the built-in illuminant
 std::string joined_reasons(const std::vector<std::string>& reasons);  // one report cell
 
 }  // namespace spectrum_batch

@@ -29,7 +29,7 @@ struct Illuminant {
   Grid values{};
 };
 
-// CIE standard illuminant D65, the CIE's 1 nm table (data/cie_d65_1nm.csv).
+// CIE standard illuminant D65, the CIE's 1 nm table (spectrum_colorimeter::cie_d65).
 Illuminant cie_d65();
 // CIE standard illuminant A by its defining formula (CIE 15:2004, ISO/CIE 11664-2): Planck's law
 // at 2848 K with c2 = 1.435e-2 m·K, i.e. the 2856 K radiator on today's c2, relative to 560 nm.

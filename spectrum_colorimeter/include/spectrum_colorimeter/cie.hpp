@@ -8,26 +8,9 @@
 #include <optional>
 #include <span>
 
+#include "spectrum_grid/grid.hpp"
+
 namespace spectrum_colorimeter {
-
-inline constexpr std::uint32_t kGridStartNm = 380;
-inline constexpr std::uint32_t kGridEndNm = 780;
-inline constexpr std::size_t kGridLength = kGridEndNm - kGridStartNm + 1;
-
-// Index of a grid wavelength (nm) and back.
-constexpr std::size_t grid_index(std::uint32_t wavelength_nm) {
-  return static_cast<std::size_t>(wavelength_nm - kGridStartNm);
-}
-constexpr std::uint32_t grid_wavelength_nm(std::size_t index) {
-  return kGridStartNm + static_cast<std::uint32_t>(index);
-}
-
-// 380, 381, ..., 780.
-inline constexpr std::array<std::uint32_t, kGridLength> kGridWavelengthsNm = [] {
-  std::array<std::uint32_t, kGridLength> nm{};
-  for (std::size_t i = 0; i < kGridLength; ++i) nm[i] = grid_wavelength_nm(i);
-  return nm;
-}();
 
 // One row of the 5 nm observer table.
 struct ObserverRow {
@@ -38,7 +21,8 @@ struct ObserverRow {
 };
 
 inline constexpr std::uint32_t kObserverStepNm = 5;
-inline constexpr std::size_t kObserverRows = (kGridEndNm - kGridStartNm) / kObserverStepNm + 1;
+inline constexpr std::size_t kObserverRows =
+    (spectrum_grid::last_nm - spectrum_grid::first_nm) / kObserverStepNm + 1;
 
 // The CIE 1931 2° standard colorimetric observer every 5 nm from 380 to 780 nm, in the rounded
 // edition this system is built on (not the CIE's current 1 nm table).
@@ -46,9 +30,9 @@ std::span<const ObserverRow, kObserverRows> observer_table_5nm();
 
 // The colour-matching functions on the grid, interpolated linearly between the 5 nm rows.
 struct ColorMatching {
-  std::array<double, kGridLength> x_bar;
-  std::array<double, kGridLength> y_bar;
-  std::array<double, kGridLength> z_bar;
+  std::array<double, spectrum_grid::count> x_bar;
+  std::array<double, spectrum_grid::count> y_bar;
+  std::array<double, spectrum_grid::count> z_bar;
 };
 
 // Expanded afresh on every call; nothing is cached.

@@ -183,7 +183,7 @@ using FileFault =
 struct FileError {
   std::string source;  // the file's name as the user gave it; empty when none was given
   FileFault fault;
-  std::string sheet;  // the workbook sheet the fault is in; empty for the file as a whole
+  std::string sheet = {};  // the workbook sheet the fault is in; empty for the file as a whole
 };
 
 // "光谱.csv：第 12 行：波长 455 不大于上一行的 455（波长必须递增）"; a fault in a workbook sheet

@@ -46,8 +46,8 @@ std::expected<GridSpectrum, FileError> read_spectrum_file(std::string_view refer
 
 // ---- The parts, for callers that measure every column of a file (the batch colorimeter)
 
-// A workbook's form: by the name's extension, else a ZIP archive ("PK\3\4") is taken as XLSX
-// first and ODS when it lacks XLSX's parts; absent when the file is no workbook.
+// A workbook by its name's extension (.xlsx .xlsm .ods), or any ZIP archive ("PK\3\4"): that one
+// is read as XLSX, and as ODS when it lacks XLSX's parts.
 bool is_workbook(std::string_view path, std::string_view bytes);
 
 struct SheetTable {
