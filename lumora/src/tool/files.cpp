@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "spectrum_files/file.hpp"
 #include "spectrum_text/utf8.hpp"
 
 #ifdef _WIN32
@@ -21,6 +22,8 @@ namespace lumora {
 namespace {
 
 namespace fs = std::filesystem;
+using spectrum_files::path_from_utf8;
+using spectrum_files::utf8_of;
 
 std::string system_error_text(int code) {
   return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
@@ -28,16 +31,6 @@ std::string system_error_text(int code) {
 
 std::string system_error_text(const std::error_code& error) {
   return error.message() + " (os error " + std::to_string(error.value()) + ")";
-}
-
-// Paths arrive as UTF-8. Windows would read a narrow name in the ANSI code page, so there the
-// name goes to the system as UTF-16.
-fs::path path_from_utf8(const std::string& path) {
-#ifdef _WIN32
-  return fs::path(wide_from_utf8(path));
-#else
-  return fs::path(path);
-#endif
 }
 
 std::FILE* open_file(const fs::path& path, bool for_writing) {
@@ -142,13 +135,6 @@ fs::path temporary_beside(const fs::path& target) {
   return target.parent_path() / name;
 }
 
-std::string utf8_of(const fs::path& path) {
-#ifdef _WIN32
-  return utf8_from_wide(path.native());
-#else
-  return path.native();
-#endif
-}
 
 }  // namespace
 
