@@ -15,6 +15,7 @@
 #include "spectrum_batch/error.hpp"
 #include "spectrum_text/format.hpp"
 #include "spectrum_text/json_write.hpp"
+#include "spectrum_text/table.hpp"
 
 namespace spectrum_batch {
 namespace {
@@ -124,16 +125,6 @@ const std::vector<Column>& number_columns() {
   return columns;
 }
 
-std::string csv_field(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
 nlohmann::ordered_json json_number_or_null(std::optional<double> value) {
   if (!value || !std::isfinite(*value)) return nullptr;
   return *value;
@@ -186,13 +177,13 @@ std::string csv_report(const BatchReport& report) {
   std::string out;
   for (std::size_t i = 0; i < table.header.size(); ++i) {
     if (i > 0) out += ',';
-    out += table.header[i];
+    out += spectrum_text::csv_cell(table.header[i]);
   }
   out += '\n';
   for (const auto& row : table.rows) {
     for (std::size_t i = 0; i < row.size(); ++i) {
       if (i > 0) out += ',';
-      out += csv_field(row[i].text);
+      out += spectrum_text::csv_cell(row[i].text);
     }
     out += '\n';
   }

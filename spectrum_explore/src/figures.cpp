@@ -5,7 +5,6 @@
 #include <limits>
 #include <vector>
 
-#include "spectrum_display/gamut_coverage.hpp"
 #include "spectrum_lumora/error.hpp"
 #include "spectrum_text/table.hpp"
 
@@ -13,36 +12,6 @@ namespace spectrum_explore {
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double default_current_ma = 20;
-
-using spectrum_display::ChromaticitySpace;
-using spectrum_display::PrimarySet;
-using spectrum_display::ReferenceId;
-
-double overlap(const spectrum_display::PanelAnalysis& panel, PrimarySet set, ReferenceId reference,
-               ChromaticitySpace space) {
-  for (const auto& row : panel.coverage) {
-    if (row.primaries == set && row.reference == reference && row.space == space) {
-      return row.coverage.overlap_percent;
-    }
-  }
-  return nan;
-}
-
-DesignFigures failed(const DesignPoint& point, std::string error) {
-  DesignFigures f;
-  f.point = point;
-  f.error = std::move(error);
-  for (double* field :
-       {&f.share_blue, &f.share_green, &f.share_red, &f.white_x, &f.white_y, &f.white_u, &f.white_v,
-        &f.white_cct_k, &f.white_duv, &f.channel_bt2020_xy, &f.channel_bt2020_uv,
-        &f.channel_dci_p3_xy, &f.channel_dci_p3_uv, &f.panel_bt2020_xy, &f.panel_bt2020_uv,
-        &f.panel_dci_p3_xy, &f.panel_dci_p3_uv, &f.kb_w_per_lm, &f.lb_w_m2_sr}) {
-    *field = nan;
-  }
-  return f;
-}
-
 constexpr FigureInfo figure_table[] = {
     {Figure::panel_bt2020_xy, "panel_bt2020_overlap_xy_percent", "面板 BT.2020 覆盖 (xy)", "%"},
     {Figure::panel_bt2020_uv, "panel_bt2020_overlap_uv_percent", "面板 BT.2020 覆盖 (u′v′)", "%"},
@@ -59,61 +28,6 @@ constexpr FigureInfo figure_table[] = {
     {Figure::checks_passed, "checks_passed", "护眼通过项数", ""},
 };
 
-// The columns in output order; a column is a number, a flag or a text.
-struct Column {
-  const char* key;
-  double (*number)(const DesignFigures&) = nullptr;
-  bool (*flag)(const DesignFigures&) = nullptr;
-  const std::string* (*text)(const DesignFigures&) = nullptr;
-};
-
-#define NUMBER(key, expr)                                      \
-  Column {                                                     \
-    key, [](const DesignFigures& f) -> double { return expr; } \
-  }
-#define FLAG(key, expr)                                               \
-  Column {                                                            \
-    key, nullptr, [](const DesignFigures& f) -> bool { return expr; } \
-  }
-
-const Column columns[] = {
-    NUMBER("blue_peak_nm", f.point.blue_peak_nm),
-    NUMBER("green_peak_nm", f.point.green_peak_nm),
-    NUMBER("current_ma", f.point.blue_current_ma),
-    NUMBER("green_current_ma", f.point.green_current_ma),
-    FLAG("ok", f.ok),
-    NUMBER("share_blue", f.share_blue),
-    NUMBER("share_green", f.share_green),
-    NUMBER("share_red", f.share_red),
-    FLAG("target_hit", f.target_hit),
-    NUMBER("white_x", f.white_x),
-    NUMBER("white_y", f.white_y),
-    NUMBER("white_u_prime", f.white_u),
-    NUMBER("white_v_prime", f.white_v),
-    NUMBER("white_cct_k", f.white_cct_k),
-    NUMBER("white_duv", f.white_duv),
-    NUMBER("channel_bt2020_overlap_xy_percent", f.channel_bt2020_xy),
-    NUMBER("channel_bt2020_overlap_uv_percent", f.channel_bt2020_uv),
-    NUMBER("channel_dci_p3_overlap_xy_percent", f.channel_dci_p3_xy),
-    NUMBER("channel_dci_p3_overlap_uv_percent", f.channel_dci_p3_uv),
-    NUMBER("panel_bt2020_overlap_xy_percent", f.panel_bt2020_xy),
-    NUMBER("panel_bt2020_overlap_uv_percent", f.panel_bt2020_uv),
-    NUMBER("panel_dci_p3_overlap_xy_percent", f.panel_dci_p3_xy),
-    NUMBER("panel_dci_p3_overlap_uv_percent", f.panel_dci_p3_uv),
-    NUMBER("kb_w_per_lm", f.kb_w_per_lm),
-    NUMBER("lb_w_m2_sr", f.lb_w_m2_sr),
-    FLAG("check_1", f.checks[0]),
-    FLAG("check_2", f.checks[1]),
-    FLAG("check_3", f.checks[2]),
-    FLAG("check_4", f.checks[3]),
-    NUMBER("checks_passed", f.checks_passed),
-    Column{"error", nullptr, nullptr,
-           [](const DesignFigures& f) -> const std::string* { return &f.error; }},
-};
-
-#undef NUMBER
-#undef FLAG
-
 }  // namespace
 
 spectrum_lumora::StudioInput input_at(const spectrum_lumora::StudioInput& base,
@@ -127,51 +41,15 @@ spectrum_lumora::StudioInput input_at(const spectrum_lumora::StudioInput& base,
   return input;
 }
 
-DesignPoint point_of(const spectrum_lumora::StudioInput& input) {
-  const double current = input.current_ma.value_or(default_current_ma);
-  return {input.blue_peak_nm, input.green_peak_nm, current,
-          input.green_current_ma.value_or(current)};
-}
-
 DesignFigures figures_of(
     const DesignPoint& point,
     const std::expected<spectrum_lumora::StudioReport, spectrum_lumora::LumoraError>& run) {
-  if (!run) return failed(point, spectrum_lumora::error_document_message(run.error()));
-  if (!run->panel) return failed(point, "面板分析未计算");
-  const auto& report = *run;
-  const auto& panel = *report.panel;
-  DesignFigures f;
-  f.point = point;
-  f.ok = true;
-  f.share_blue = report.shares[0];
-  f.share_green = report.shares[1];
-  f.share_red = report.shares[2];
-  f.target_hit = report.target_hit;
-  f.white_x = report.white_xy[0];
-  f.white_y = report.white_xy[1];
-  f.white_u = panel.backlight.uv.u;
-  f.white_v = panel.backlight.uv.v;
-  f.white_cct_k = panel.backlight.cct ? panel.backlight.cct->cct_k : nan;
-  f.white_duv = panel.backlight.cct ? panel.backlight.cct->duv : nan;
-  f.channel_bt2020_xy =
-      overlap(panel, PrimarySet::channel, ReferenceId::bt2020, ChromaticitySpace::xy);
-  f.channel_bt2020_uv =
-      overlap(panel, PrimarySet::channel, ReferenceId::bt2020, ChromaticitySpace::uv);
-  f.channel_dci_p3_xy =
-      overlap(panel, PrimarySet::channel, ReferenceId::dci_p3, ChromaticitySpace::xy);
-  f.channel_dci_p3_uv =
-      overlap(panel, PrimarySet::channel, ReferenceId::dci_p3, ChromaticitySpace::uv);
-  f.panel_bt2020_xy = overlap(panel, PrimarySet::panel, ReferenceId::bt2020, ChromaticitySpace::xy);
-  f.panel_bt2020_uv = overlap(panel, PrimarySet::panel, ReferenceId::bt2020, ChromaticitySpace::uv);
-  f.panel_dci_p3_xy = overlap(panel, PrimarySet::panel, ReferenceId::dci_p3, ChromaticitySpace::xy);
-  f.panel_dci_p3_uv = overlap(panel, PrimarySet::panel, ReferenceId::dci_p3, ChromaticitySpace::uv);
-  f.kb_w_per_lm = panel.backlight.kb_w_per_lm;
-  f.lb_w_m2_sr = panel.blue_light.radiance_w_m2_sr;
-  for (std::size_t i = 0; i < f.checks.size() && i < report.check.checks.size(); ++i) {
-    f.checks[i] = report.check.checks[i].passed;
+  if (!run) {
+    return spectrum_lumora::failed_figures(point,
+                                           spectrum_lumora::error_document_message(run.error()));
   }
-  f.checks_passed = report.check.passed_count;
-  return f;
+  if (!run->panel) return spectrum_lumora::failed_figures(point, "面板分析未计算");
+  return spectrum_lumora::figures_of(point, *run);
 }
 
 DesignFigures evaluate(const spectrum_lumora::StudioInput& input) {
@@ -219,47 +97,20 @@ double value_of(const DesignFigures& f, Figure figure) {
   return nan;
 }
 
-namespace {
+using spectrum_lumora::figure_cells;
+using spectrum_lumora::figure_columns;
+using spectrum_lumora::FigureSet;
 
-// The table writer's description of the columns, in the same order.
-const std::vector<spectrum_text::TableColumn>& table_columns() {
-  static const std::vector<spectrum_text::TableColumn> described = [] {
-    std::vector<spectrum_text::TableColumn> out;
-    for (const auto& column : columns) {
-      out.push_back({column.key, column.number ? spectrum_text::ColumnKind::number
-                                 : column.flag ? spectrum_text::ColumnKind::flag
-                                               : spectrum_text::ColumnKind::text});
-    }
-    return out;
-  }();
-  return described;
-}
-
-std::vector<spectrum_text::TableCell> cells_of(const DesignFigures& f) {
-  std::vector<spectrum_text::TableCell> cells;
-  cells.reserve(std::size(columns));
-  for (const auto& column : columns) {
-    if (column.number) {
-      cells.emplace_back(column.number(f));
-    } else if (column.flag) {
-      cells.emplace_back(column.flag(f));
-    } else {
-      cells.emplace_back(*column.text(f));
-    }
-  }
-  return cells;
-}
-
-}  // namespace
-
-std::string csv_header() { return spectrum_text::csv_header(table_columns()); }
+std::string csv_header() { return spectrum_text::csv_header(figure_columns(FigureSet::design)); }
 
 std::string csv_row(const DesignFigures& f) {
-  return spectrum_text::csv_row(table_columns(), cells_of(f));
+  return spectrum_text::csv_row(figure_columns(FigureSet::design),
+                                figure_cells(FigureSet::design, f));
 }
 
 std::string json_object(const DesignFigures& f) {
-  return spectrum_text::json_line(table_columns(), cells_of(f));
+  return spectrum_text::json_line(figure_columns(FigureSet::design),
+                                  figure_cells(FigureSet::design, f));
 }
 
 }  // namespace spectrum_explore

@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "spectrum_text/format.hpp"
+#include "spectrum_text/table.hpp"
 #include "spectrum_text/utf8.hpp"
 
 namespace spectrum_files {
@@ -34,20 +36,6 @@ std::optional<FileFault> check(const NamedValues& column) {
     }
   }
   return std::nullopt;
-}
-
-// A CSV cell that the reader gives back as written: quoted when it holds a comma or a quote, is
-// empty, or has blanks at either end (which an unquoted cell loses).
-std::string csv_cell(std::string_view name) {
-  const bool quote = name.empty() || name.find_first_of(",\"") != std::string_view::npos ||
-                     name.front() == ' ' || name.back() == ' ';
-  if (!quote) return std::string(name);
-  std::string out = "\"";
-  for (const char c : name) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
 }
 
 std::string xml_escaped(std::string_view text) {
@@ -84,9 +72,9 @@ std::expected<std::string, FileError> write_csv(std::span<const NamedValues> col
   for (const auto& column : columns) {
     if (auto fault = check(column)) return std::unexpected(FileError{{}, std::move(*fault), {}});
   }
-  std::string out = "wavelength_nm";
-  for (const auto& column : columns) out += "," + csv_cell(column.name);
-  out += '\n';
+  std::vector<spectrum_text::TableColumn> header = {{"wavelength_nm"}};
+  for (const auto& column : columns) header.push_back({column.name});
+  std::string out = spectrum_text::csv_header(header) + '\n';
   for (std::size_t i = 0; i < count; ++i) {
     out += shortest(spectrum_grid::wavelength_at(i));
     for (const auto& column : columns) {

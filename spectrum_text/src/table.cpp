@@ -1,10 +1,9 @@
 #include "spectrum_text/table.hpp"
 
-#include <fmt/format.h>
-
 #include <cassert>
 #include <cmath>
 
+#include "spectrum_text/format.hpp"
 #include "spectrum_text/json_write.hpp"
 
 namespace spectrum_text {
@@ -24,15 +23,15 @@ std::string csv_cell(std::string_view text) {
 
 std::string table_number(double value, int decimals) {
   if (!std::isfinite(value)) return {};
-  if (decimals >= 0) return fmt::format("{:.{}f}", value, decimals);
-  return fmt::format("{}", value);
+  return decimals >= 0 ? fixed(value, decimals) : shortest(value);
 }
 
 std::string csv_header(std::span<const TableColumn> columns) {
   std::string out;
   for (const TableColumn& column : columns) {
-    if (!out.empty()) out += ',';
-    out += csv_cell(column.name);
+    if (&column != columns.data()) out += ',';
+    // An empty name is written "" so that a reader still sees a cell in its place.
+    out += column.name.empty() ? std::string("\"\"") : csv_cell(column.name);
   }
   return out;
 }

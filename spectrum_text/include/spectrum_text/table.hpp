@@ -28,12 +28,12 @@ using TableCell = std::variant<double, bool, std::string>;
 // empty cell.
 std::string csv_cell(std::string_view text);
 
-// A number as every table writes it: the shortest digits that read back as the same double, whole
-// numbers without a decimal point ("20", "0.5", "1e-05"); with `decimals` ≥ 0 that many
-// decimals. Empty when the number is not finite.
+// A number as every table writes it: spectrum_text::shortest (the shortest digits that read back
+// as the same double, no exponent, whole numbers without a decimal point: "20", "0.5",
+// "0.00001"), or spectrum_text::fixed with `decimals` ≥ 0. Empty when the number is not finite.
 std::string table_number(double value, int decimals = -1);
 
-// "name,name,…" and one row's cells, without a line end.
+// "name,name,…" (an empty name as "") and one row's cells, without a line end.
 std::string csv_header(std::span<const TableColumn> columns);
 std::string csv_row(std::span<const TableColumn> columns, std::span<const TableCell> cells);
 
