@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "spectrum_display/gamut_coverage.hpp"
+#include "spectrum_explore/error.hpp"
 #include "spectrum_lumora/error.hpp"
 #include "spectrum_text/table.hpp"
 
@@ -137,7 +138,7 @@ DesignFigures figures_of(
     const DesignPoint& point,
     const std::expected<spectrum_lumora::StudioReport, spectrum_lumora::LumoraError>& run) {
   if (!run) return failed(point, spectrum_lumora::error_document_message(run.error()));
-  if (!run->panel) return failed(point, "面板分析未计算");
+  if (!run->panel) return failed(point, message(PanelNotComputed{}));
   const auto& report = *run;
   const auto& panel = *report.panel;
   DesignFigures f;
