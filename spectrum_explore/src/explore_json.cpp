@@ -53,9 +53,9 @@ Read<Range> read_range(const JsonValue& value, Section section, std::string_view
     return std::unexpected(
         RangeOutOfOrder{section, std::string(key), range.first, range.last, range.step});
   }
-  const double values = (range.last - range.first) / range.step;
-  if (values >= static_cast<double>(max_range_values)) {
-    return std::unexpected(TooManyValues{section, std::string(key), values});
+  const double steps = (range.last - range.first) / range.step;
+  if (steps >= static_cast<double>(max_range_values)) {
+    return std::unexpected(TooManyValues{section, std::string(key), steps});
   }
   return range;
 }

@@ -2,7 +2,7 @@
 // What the design exploration tells the user: why a sweep, design or tolerance document was
 // refused, why the tolerance analysis could not start and why a design point has no figures. Each
 // record carries the offending value and its context; message() builds the user's text, and every
-// text of the library is built in src/error.cpp.
+// message of the library is built in src/error.cpp.
 
 #include <cstddef>
 #include <string>
@@ -51,10 +51,10 @@ struct RangeOutOfOrder {  // last below first, or a step not above zero
   double last = 0;
   double step = 0;
 };
-struct TooManyValues {  // one range beyond max_range_values
+struct TooManyValues {  // one range of max_range_values or more
   Section section;
   std::string key;
-  double values = 0;
+  double steps = 0;  // (last − first) / step
 };
 struct TooManyPoints {  // the product of the ranges beyond max_sweep_points
   Section section;
