@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "spectrum_explore/error.hpp"
 #include "spectrum_lumora/api.hpp"
 #include "spectrum_text/json_read.hpp"
 #include "spectrum_text/table.hpp"
@@ -14,22 +15,24 @@ namespace {
 
 using spectrum_text::JsonValue;
 template <class T>
-using Read = std::expected<T, std::string>;
+using Read = std::expected<T, ExploreError>;
 
-std::string fault(std::string_view section, std::string_view detail) {
-  return fmt::format("{}设置非法: {}", section, detail);
+// The readers answer callers with the user's text.
+template <class T>
+std::expected<T, std::string> shown(Read<T> read) {
+  if (!read) return std::unexpected(message(read.error()));
+  return std::move(*read);
 }
 
-Read<double> finite_number(const JsonValue& value, std::string_view section, std::string_view key) {
+Read<double> finite_number(const JsonValue& value, Section section, std::string_view key) {
   auto number = spectrum_text::read_double(value);
-  if (!number) return std::unexpected(fault(section, fmt::format("{}: {}", key, number.error())));
-  if (!std::isfinite(*number)) {
-    return std::unexpected(fault(section, fmt::format("{} 必须是有限数", key)));
-  }
+  if (!number) return std::unexpected(WrongType{section, std::string(key), number.error()});
+  if (!std::isfinite(*number))
+    return std::unexpected(NotFinite{section, std::string(key), *number});
   return *number;
 }
 
-Read<Range> read_range(const JsonValue& value, std::string_view section, std::string_view key) {
+Read<Range> read_range(const JsonValue& value, Section section, std::string_view key) {
   if (std::holds_alternative<JsonValue::Number>(value.data)) {
     auto number = finite_number(value, section, key);
     if (!number) return std::unexpected(number.error());
@@ -37,7 +40,7 @@ Read<Range> read_range(const JsonValue& value, std::string_view section, std::st
   }
   const auto* array = std::get_if<JsonValue::Array>(&value.data);
   if (array == nullptr || array->size() != 3) {
-    return std::unexpected(fault(section, fmt::format("{} 须为一个数或 [起点, 终点, 步长]", key)));
+    return std::unexpected(RangeMalformed{section, std::string(key)});
   }
   Range range;
   double* parts[] = {&range.first, &range.last, &range.step};
@@ -47,10 +50,12 @@ Read<Range> read_range(const JsonValue& value, std::string_view section, std::st
     *parts[i] = *number;
   }
   if (range.last < range.first || !(range.step > 0)) {
-    return std::unexpected(fault(section, fmt::format("{} 须满足 起点 ≤ 终点 且 步长 > 0", key)));
+    return std::unexpected(
+        RangeOutOfOrder{section, std::string(key), range.first, range.last, range.step});
   }
-  if ((range.last - range.first) / range.step >= static_cast<double>(max_range_values)) {
-    return std::unexpected(fault(section, fmt::format("{} 的点数过多", key)));
+  const double steps = (range.last - range.first) / range.step;
+  if (steps >= static_cast<double>(max_range_values)) {
+    return std::unexpected(TooManyValues{section, std::string(key), steps});
   }
   return range;
 }
@@ -62,29 +67,26 @@ struct Document {
   const JsonValue::Object* section = nullptr;
 };
 
-Read<Document> read_document(std::string_view text, std::string_view section_key,
-                             std::string_view section) {
+Read<Document> read_document(std::string_view text, std::string_view section_key, Section section) {
   auto base = spectrum_lumora::parse_studio_input(text);
-  if (!base) return std::unexpected(spectrum_lumora::request_parse_failed(base.error()));
+  if (!base) return std::unexpected(RequestUnreadable{base.error()});
   Document document{std::move(*base), {}, nullptr};
   auto root = spectrum_text::parse_json(text);
-  if (!root) return std::unexpected(spectrum_lumora::request_parse_failed(root.error()));
+  if (!root) return std::unexpected(RequestUnreadable{root.error()});
   document.root = std::move(*root);
   const auto* object = std::get_if<JsonValue::Object>(&document.root.data);
   const JsonValue* member = object ? spectrum_text::find_member(*object, section_key) : nullptr;
-  if (member == nullptr) {
-    return std::unexpected(fault(section, fmt::format("缺少 \"{}\" 对象", section_key)));
-  }
+  if (member == nullptr) return std::unexpected(SectionMissing{section, std::string(section_key)});
   auto section_object = spectrum_text::read_object(*member, "an object");
   if (!section_object) {
     return std::unexpected(
-        fault(section, fmt::format("\"{}\": {}", section_key, section_object.error())));
+        SectionNotAnObject{section, std::string(section_key), section_object.error()});
   }
   document.section = *section_object;
   return document;
 }
 
-Read<SweepSpec> read_ranges(const Document& document, std::string_view section) {
+Read<SweepSpec> read_ranges(const Document& document, Section section) {
   SweepSpec spec = sweep_of(document.base);
   const std::pair<const char*, Range*> fields[] = {{"blue_peak_nm", &spec.blue_peak_nm},
                                                    {"green_peak_nm", &spec.green_peak_nm},
@@ -107,33 +109,27 @@ Read<SweepSpec> read_ranges(const Document& document, std::string_view section) 
                   static_cast<double>(count_of(spec.blue_current_ma));
   if (spec.green_current_ma) points *= static_cast<double>(count_of(*spec.green_current_ma));
   if (points > static_cast<double>(max_sweep_points)) {
-    return std::unexpected(
-        fault(section, fmt::format("设计点共 {} 个，超过上限 {}", points, max_sweep_points)));
+    return std::unexpected(TooManyPoints{section, points, max_sweep_points});
   }
   return spec;
 }
 
-Read<Figure> read_figure(const JsonValue& value, std::string_view section, std::string_view key) {
+Read<Figure> read_figure(const JsonValue& value, Section section, std::string_view key) {
   auto name = spectrum_text::read_string(value);
   if (name) {
     if (auto figure = figure_by_key(*name)) return *figure;
   }
-  std::string known;
-  for (const auto& info : ranking_figures())
-    known += fmt::format("{}{}", known.empty() ? "" : ", ", info.key);
-  return std::unexpected(fault(section, fmt::format("{} 须为以下之一: {}", key, known)));
+  return std::unexpected(NotAFigure{section, std::string(key), name.value_or("")});
 }
 
-}  // namespace
-
-std::expected<SweepSpec, std::string> read_sweep(std::string_view text) {
-  auto document = read_document(text, "sweep", "扫描");
+Read<SweepSpec> sweep_document(std::string_view text) {
+  auto document = read_document(text, "sweep", Section::sweep);
   if (!document) return std::unexpected(document.error());
-  return read_ranges(*document, "扫描");
+  return read_ranges(*document, Section::sweep);
 }
 
-std::expected<DesignGoal, std::string> read_design(std::string_view text) {
-  constexpr std::string_view section = "逆向设计";
+Read<DesignGoal> design_document(std::string_view text) {
+  constexpr Section section = Section::design;
   auto document = read_document(text, "design", section);
   if (!document) return std::unexpected(document.error());
   DesignGoal goal;
@@ -151,12 +147,11 @@ std::expected<DesignGoal, std::string> read_design(std::string_view text) {
       goal.required_checks = {true, true, true, true};
     } else {
       const auto* items = std::get_if<JsonValue::Array>(&member->data);
-      if (items == nullptr)
-        return std::unexpected(fault(section, "checks 须为 \"all\" 或 1–4 的列表"));
-      for (const auto& item : *items) {
-        auto number = spectrum_text::read_double(item);
+      if (items == nullptr) return std::unexpected(ChecksNotAList{});
+      for (std::size_t i = 0; i < items->size(); ++i) {
+        auto number = spectrum_text::read_double((*items)[i]);
         if (!number || !(*number == 1 || *number == 2 || *number == 3 || *number == 4)) {
-          return std::unexpected(fault(section, "checks 的每一项须为 1、2、3 或 4"));
+          return std::unexpected(CheckNotAnItem{i});
         }
         goal.required_checks[static_cast<std::size_t>(*number) - 1] = true;
       }
@@ -171,14 +166,14 @@ std::expected<DesignGoal, std::string> read_design(std::string_view text) {
   }
   if (const auto* member = spectrum_text::find_member(object, "refine")) {
     auto flag = spectrum_text::read_bool(*member);
-    if (!flag) return std::unexpected(fault(section, "refine: " + flag.error()));
+    if (!flag) return std::unexpected(WrongType{section, "refine", flag.error()});
     goal.refine = *flag;
   }
   return goal;
 }
 
-std::expected<ToleranceSpec, std::string> read_tolerance(std::string_view text) {
-  constexpr std::string_view section = "容差分析";
+Read<ToleranceSpec> tolerance_document(std::string_view text) {
+  constexpr Section section = Section::tolerance;
   auto document = read_document(text, "tolerance", section);
   if (!document) return std::unexpected(document.error());
   ToleranceSpec spec;
@@ -191,12 +186,12 @@ std::expected<ToleranceSpec, std::string> read_tolerance(std::string_view text) 
     if (const auto* member = spectrum_text::find_member(object, key)) {
       auto number = finite_number(*member, section, key);
       if (!number) return std::unexpected(number.error());
-      if (*number < 0) return std::unexpected(fault(section, fmt::format("{} 不能为负", key)));
+      if (*number < 0) return std::unexpected(AmountNegative{key, *number});
       *field = *number;
     }
   }
   if (spec.current_percent >= 100 || spec.filter_percent >= 100) {
-    return std::unexpected(fault(section, "current_percent 与 filter_percent 须小于 100"));
+    return std::unexpected(PercentNotBelow100{spec.current_percent, spec.filter_percent});
   }
   if (const auto* member = spectrum_text::find_member(object, "spread")) {
     auto name = spectrum_text::read_string(*member);
@@ -205,7 +200,7 @@ std::expected<ToleranceSpec, std::string> read_tolerance(std::string_view text) 
     } else if (name && *name == "normal") {
       spec.spread = Spread::normal;
     } else {
-      return std::unexpected(fault(section, "spread 须为 \"uniform\" 或 \"normal\""));
+      return std::unexpected(SpreadUnknown{name.value_or("")});
     }
   }
   const auto whole = [&](const char* key, double lo, double hi) -> Read<double> {
@@ -214,8 +209,7 @@ std::expected<ToleranceSpec, std::string> read_tolerance(std::string_view text) 
     auto number = finite_number(*member, section, key);
     if (!number) return number;
     if (*number != std::floor(*number) || *number < lo || *number > hi) {
-      return std::unexpected(
-          fault(section, fmt::format("{} 须为 {} 到 {} 之间的整数", key, lo, hi)));
+      return std::unexpected(NotAWholeNumberIn{key, *number, lo, hi});
     }
     return *number;
   };
@@ -231,6 +225,20 @@ std::expected<ToleranceSpec, std::string> read_tolerance(std::string_view text) 
     spec.coverage = *figure;
   }
   return spec;
+}
+
+}  // namespace
+
+std::expected<SweepSpec, std::string> read_sweep(std::string_view text) {
+  return shown(sweep_document(text));
+}
+
+std::expected<DesignGoal, std::string> read_design(std::string_view text) {
+  return shown(design_document(text));
+}
+
+std::expected<ToleranceSpec, std::string> read_tolerance(std::string_view text) {
+  return shown(tolerance_document(text));
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "spectrum_explore/error.hpp"
 #include "spectrum_lumora/error.hpp"
 #include "spectrum_text/table.hpp"
 
@@ -48,7 +49,7 @@ DesignFigures figures_of(
     return spectrum_lumora::failed_figures(point,
                                            spectrum_lumora::error_document_message(run.error()));
   }
-  if (!run->panel) return spectrum_lumora::failed_figures(point, "面板分析未计算");
+  if (!run->panel) return spectrum_lumora::failed_figures(point, message(PanelNotComputed{}));
   return spectrum_lumora::figures_of(point, *run);
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 
+#include "spectrum_explore/error.hpp"
 #include "spectrum_lumora/assets.hpp"
 
 namespace spectrum_explore {
@@ -77,8 +78,7 @@ std::expected<ToleranceResult, std::string> tolerance(const ToleranceSpec& spec,
   if (!nominal.panel) nominal.panel = spectrum_lumora::PanelOptions{};
   const DesignPoint nominal_point = point_of(nominal);
   const auto nominal_run = spectrum_lumora::run(nominal);
-  if (!nominal_run)
-    return std::unexpected(spectrum_lumora::error_document_message(nominal_run.error()));
+  if (!nominal_run) return std::unexpected(message(NominalDesignFailed{nominal_run.error()}));
   const DesignFigures nominal_figures = figures_of(nominal_point, nominal_run);
 
   // The samples keep the nominal shares and judge their white against the nominal target.
@@ -94,7 +94,7 @@ std::expected<ToleranceResult, std::string> tolerance(const ToleranceSpec& spec,
       filters[i] = **overrides[i];
     } else {
       auto asset = builtins[i]();
-      if (!asset) return std::unexpected(spectrum_lumora::error_document_message(asset.error()));
+      if (!asset) return std::unexpected(message(NominalDesignFailed{asset.error()}));
       filters[i] = std::move(asset->intensities);
     }
   }

@@ -26,7 +26,7 @@ inline constexpr std::size_t max_sweep_points = 100'000'000;
 inline constexpr std::size_t max_range_values = 1'000'000;
 inline constexpr std::size_t max_tolerance_samples = 10'000'000;
 
-// The error is a message for the user (Chinese, naming the key).
+// The error is the user's text, naming the key (message() of the ExploreError, error.hpp).
 std::expected<SweepSpec, std::string> read_sweep(std::string_view text);
 std::expected<DesignGoal, std::string> read_design(std::string_view text);
 std::expected<ToleranceSpec, std::string> read_tolerance(std::string_view text);

@@ -1,0 +1,108 @@
+#pragma once
+// What the design exploration tells the user: why a sweep, design or tolerance document was
+// refused, why the tolerance analysis could not start and why a design point has no figures. Each
+// record carries the offending value and its context; message() builds the user's text, and every
+// message of the library is built in src/error.cpp.
+
+#include <cstddef>
+#include <string>
+#include <variant>
+
+#include "spectrum_lumora/error.hpp"
+
+namespace spectrum_explore {
+
+// The object of the request a document adds ("sweep", "design", "tolerance").
+enum class Section { sweep, design, tolerance };
+
+// ---- Any document
+struct RequestUnreadable {  // not JSON, or not a request of the JSON mode
+  std::string reason;       // the reader's text
+};
+struct SectionMissing {
+  Section section;
+  std::string key;  // the member looked for
+};
+struct SectionNotAnObject {
+  Section section;
+  std::string key;
+  std::string reason;  // the JSON reader's text
+};
+struct WrongType {  // a member that should be a number or a flag
+  Section section;
+  std::string key;
+  std::string reason;  // the JSON reader's text
+};
+struct NotFinite {
+  Section section;
+  std::string key;
+  double value = 0;
+};
+
+// ---- Ranges ("sweep", "design")
+struct RangeMalformed {  // neither a number nor [first, last, step]
+  Section section;
+  std::string key;
+};
+struct RangeOutOfOrder {  // last below first, or a step not above zero
+  Section section;
+  std::string key;
+  double first = 0;
+  double last = 0;
+  double step = 0;
+};
+struct TooManyValues {  // one range of max_range_values or more
+  Section section;
+  std::string key;
+  double steps = 0;  // (last − first) / step
+};
+struct TooManyPoints {  // the product of the ranges beyond max_sweep_points
+  Section section;
+  double points = 0;  // in doubles: four axes of a million values overflow a 64-bit count
+  std::size_t limit = 0;
+};
+struct NotAFigure {  // a name that is no ranking figure's column
+  Section section;
+  std::string key;
+  std::string given;  // empty when the value is not a string
+};
+
+// ---- "design"
+struct ChecksNotAList {};  // neither "all" nor a list
+struct CheckNotAnItem {    // a list entry other than 1, 2, 3 or 4
+  std::size_t index = 0;
+};
+
+// ---- "tolerance"
+struct AmountNegative {
+  std::string key;
+  double value = 0;
+};
+struct PercentNotBelow100 {  // current_percent or filter_percent at 100 or more
+  double current_percent = 0;
+  double filter_percent = 0;
+};
+struct SpreadUnknown {
+  std::string given;  // empty when the value is not a string
+};
+struct NotAWholeNumberIn {  // "seed", "samples"
+  std::string key;
+  double value = 0;
+  double lowest = 0;
+  double highest = 0;
+};
+
+// ---- Runs
+struct NominalDesignFailed {  // the tolerance analysis has no design to vary
+  spectrum_lumora::LumoraError error;
+};
+struct PanelNotComputed {};  // a run without the panel analysis has no figures
+
+using ExploreError =
+    std::variant<RequestUnreadable, SectionMissing, SectionNotAnObject, WrongType, NotFinite,
+                 RangeMalformed, RangeOutOfOrder, TooManyValues, TooManyPoints, NotAFigure,
+                 ChecksNotAList, CheckNotAnItem, AmountNegative, PercentNotBelow100, SpreadUnknown,
+                 NotAWholeNumberIn, NominalDesignFailed, PanelNotComputed>;
+std::string message(const ExploreError& error);
+
+}  // namespace spectrum_explore
