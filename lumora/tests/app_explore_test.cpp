@@ -229,11 +229,17 @@ TEST(ExploreText, TimeLeftFollowsThePaceSoFar) {
     double elapsed_s;
     const char* text;
   };
+  const auto t0 = spectrum_work::Progress::Clock::time_point{} + std::chrono::hours(1);
   for (const Case& c :
        {Case{0, 10, 5.0, "0 / 10"}, Case{5, 10, 10.0, "5 / 10 · 剩余约 10 s"},
         Case{3, 10, 1.0, "3 / 10 · 剩余约 3 s"}, Case{1, 100, 2.0, "1 / 100 · 剩余约 4 min"},
-        Case{10, 10, 3.0, "10 / 10 · 剩余约 0 s"}}) {
-    EXPECT_EQ(progress_text(c.done, c.total, c.elapsed_s), c.text);
+        Case{10, 10, 3.0, "10 / 10"}}) {
+    spectrum_work::Progress progress;
+    progress.start(c.total, t0);
+    progress.done = c.done;
+    const auto now = t0 + std::chrono::duration_cast<spectrum_work::Progress::Clock::duration>(
+                              std::chrono::duration<double>(c.elapsed_s));
+    EXPECT_EQ(progress_text(progress, now), c.text);
   }
 }
 

@@ -189,14 +189,10 @@ void poll_explore(LumoraApp& app) {
   }
 }
 
-std::optional<double> seconds_left(std::size_t done, std::size_t total, double elapsed_s) {
-  if (done == 0 || done > total) return std::nullopt;
-  return elapsed_s / static_cast<double>(done) * static_cast<double>(total - done);
-}
-
-std::string progress_text(std::size_t done, std::size_t total, double elapsed_s) {
-  std::string text = std::to_string(done) + " / " + std::to_string(total);
-  if (const auto left = seconds_left(done, total, elapsed_s)) {
+std::string progress_text(const spectrum_work::Progress& progress,
+                          spectrum_work::Progress::Clock::time_point now) {
+  std::string text = std::to_string(progress.done) + " / " + std::to_string(progress.total);
+  if (const auto left = progress.seconds_left(now)) {
     text += " · 剩余约 " + (*left < 90 ? spectrum_text::fixed(std::ceil(*left), 0) + " s"
                                        : spectrum_text::fixed(std::ceil(*left / 60), 0) + " min");
   }

@@ -137,11 +137,9 @@ void cancel_job(LumoraApp& app);
 // Takes every message the job has sent, without waiting; ends the job after its last.
 void poll_explore(LumoraApp& app);
 
-// Seconds left for a job that finished `done` of `total` in `elapsed_s`, at its pace so far;
-// none before the first is done.
-std::optional<double> seconds_left(std::size_t done, std::size_t total, double elapsed_s);
-// "12 / 441 · 剩余约 8 s".
-std::string progress_text(std::size_t done, std::size_t total, double elapsed_s);
+// "12 / 441 · 剩余约 8 s": the time left at the job's pace so far, none before the first item.
+std::string progress_text(const spectrum_work::Progress& progress,
+                          spectrum_work::Progress::Clock::time_point now);
 
 // Takes a sweep point's peaks and currents into the design and starts its computation at once:
 // a chosen cell is a finished edit, there is no typing to wait for.

@@ -69,8 +69,7 @@ void job_progress(const LumoraApp& app, ExploreJob::Kind kind, Clock::time_point
   if (!job || job->kind != kind) return;
   const std::size_t done = job->job.progress().done;
   const std::size_t total = job->job.progress().total;
-  const double elapsed = std::chrono::duration<double>(now - job->started).count();
-  const std::string text = progress_text(done, total, elapsed);
+  const std::string text = progress_text(job->job.progress(), now);
   note_text(text);
   ImGui::ProgressBar(total > 0 ? static_cast<float>(done) / static_cast<float>(total) : 0.0f,
                      ImVec2(-1.0f, 0.0f), text.c_str());
