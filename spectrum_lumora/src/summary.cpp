@@ -8,19 +8,11 @@
 #include "spectrum_text/table.hpp"
 
 namespace spectrum_lumora {
-namespace {
-
-// The figures as one compact JSON object, in column order.
-std::string summary_object(const StudioInput& input, const StudioReport& report) {
-  const DesignFigures figures = figures_of(point_of(input), report);
-  return spectrum_text::json_line(figure_columns(FigureSet::summary),
-                                  figure_cells(FigureSet::summary, figures));
-}
-
-}  // namespace
 
 std::string summary_json(const StudioInput& input, const StudioReport& report) {
-  return summary_object(input, report);
+  return spectrum_text::json_line(
+      figure_columns(FigureSet::summary),
+      figure_cells(FigureSet::summary, figures_of(point_of(input), report)));
 }
 
 std::string summary_csv(const StudioInput& input, const StudioReport& report) {
@@ -48,7 +40,7 @@ Answer run_request(const StudioInput& input, ReportForm form, StudioReport* repo
     answer.text =
         "{\"api_version\":" +
         spectrum_text::write_json(nlohmann::json(api_version), spectrum_text::JsonStyle::Compact) +
-        ",\"ok\":true,\"summary\":" + summary_object(input, *report) + "}";
+        ",\"ok\":true,\"summary\":" + summary_json(input, *report) + "}";
   }
   if (report_out) *report_out = std::move(*report);
   return answer;

@@ -1,12 +1,8 @@
 #include "cli.hpp"
 
-#include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <iterator>
 #include <span>
 #include <string_view>
 #include <system_error>

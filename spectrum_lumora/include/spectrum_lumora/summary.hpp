@@ -10,7 +10,8 @@
 
 namespace spectrum_lumora {
 
-// {"blue_peak_nm": ..., ..., "passed": true}: compact, keys sorted, no line break.
+// {"blue_peak_nm": ..., ..., "passed": true}: compact, the figures in column order (the CSV
+// header's), no line break.
 std::string summary_json(const StudioInput& input, const StudioReport& report);
 
 // The column names, comma-separated, and the row of figures below them (no final line break);
