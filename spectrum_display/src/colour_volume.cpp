@@ -1,6 +1,7 @@
 #include "spectrum_display/colour_volume.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -96,7 +97,10 @@ double pseudo_angle(double x, double y) {
   return x >= 0 ? (y >= 0 ? p : 4 + p) : 2 - p;
 }
 
-// The hue sectors' middles, looked up for every segment of every slice: built once.
+constexpr std::size_t cell_count = gamut_l_bands * gamut_hue_sectors;
+
+// The hue sectors' middles, looked up for every point of every slice: built on first use, so
+// that a run without a colour volume does not pay for it.
 struct HueSectors {
   static constexpr std::size_t bins = 16 * gamut_hue_sectors;  // pseudo-angle bins over [0, 4)
   static constexpr double bins_per_unit = bins / 4.0;
@@ -130,7 +134,117 @@ struct HueSectors {
   }
 };
 
-const HueSectors hue_sectors;
+const HueSectors& hue_sectors() {
+  static const HueSectors sectors;
+  return sectors;
+}
+
+// The first L* band whose middle lies above `l` (gamut_l_bands: none). A slice at the middle l of a
+// band meets the surface where it spans lo.z < l ≤ hi.z: the bands [band_above(lo.z),
+// band_above(hi.z)).
+std::size_t band_above(double l) {
+  const double guess = std::clamp(std::floor(l / l_step - 0.5) + 1, 0.0, double(gamut_l_bands));
+  auto band = static_cast<std::size_t>(guess);
+  const auto middle = [](std::size_t i) { return (static_cast<double>(i) + 0.5) * l_step; };
+  // The guess can be one off where l / l_step rounds; the middles themselves decide.
+  while (band > 0 && middle(band - 1) > l) --band;
+  while (band < gamut_l_bands && !(middle(band) > l)) ++band;
+  return band;
+}
+
+// The RGB cube's surface as the method tessellates it, the same for every display: the vertices
+// on the grid of drive levels, the edges between them and the triangles, in the order they are
+// sliced (that order decides which crossing of a ray comes first, and so every last digit).
+struct CubeSurface {
+  static constexpr std::size_t n = gamut_face_divisions;
+  static constexpr std::size_t vertex_count = 6 * n * n + 2;
+  static constexpr std::size_t triangle_count = 6 * n * n * 2;
+  static constexpr std::size_t edge_count = triangle_count * 3 / 2;  // each shared by two
+
+  struct Triangle {
+    // Counter-clockwise seen from outside on a face at drive 1; the faces at drive 0 (`near`)
+    // and every face of a mirrored display run the other way round, (0, 2, 1).
+    std::array<std::uint16_t, 3> vertex{};
+    // The edges of the vertex pairs (0, 1), (0, 2), (1, 2): the pair (i, j) at i + j − 1.
+    std::array<std::uint16_t, 3> edge{};
+    bool near = false;
+  };
+
+  // The signal levels 0, 10 %, …, 100 % decoded by the 2.2 power: the grid is finer near black,
+  // where L* rises steepest.
+  std::array<double, n + 1> level{};
+  std::array<std::array<std::uint8_t, 3>, vertex_count> vertex_levels{};  // (R, G, B) indices
+  std::array<std::array<std::uint16_t, 2>, edge_count> edge_vertices{};
+  std::array<Triangle, triangle_count> triangles{};
+
+  CubeSurface() {
+    for (std::size_t i = 0; i <= n; ++i) level[i] = std::pow(double(i) / n, 2.2);
+    constexpr std::size_t side = n + 1;
+    constexpr std::uint16_t none = 0xffff;
+    std::array<std::uint16_t, side * side * side> vertex_at;
+    vertex_at.fill(none);
+    std::size_t vertices = 0, edges = 0, triangle = 0;
+    const auto vertex_of = [&](const std::array<std::size_t, 3>& c) {
+      std::uint16_t& id = vertex_at[(c[0] * side + c[1]) * side + c[2]];
+      if (id == none) {
+        id = static_cast<std::uint16_t>(vertices);
+        vertex_levels[vertices++] = {static_cast<std::uint8_t>(c[0]),
+                                     static_cast<std::uint8_t>(c[1]),
+                                     static_cast<std::uint8_t>(c[2])};
+      }
+      return id;
+    };
+    std::vector<std::array<std::uint16_t, 3>> edge_keys;  // (lower vertex, higher, edge)
+    const auto edge_of = [&](std::uint16_t a, std::uint16_t b) {
+      const std::uint16_t lo = std::min(a, b), hi = std::max(a, b);
+      for (const auto& key : edge_keys) {
+        if (key[0] == lo && key[1] == hi) return key[2];
+      }
+      const auto id = static_cast<std::uint16_t>(edges);
+      edge_keys.push_back({lo, hi, id});
+      edge_vertices[edges++] = {lo, hi};
+      return id;
+    };
+    const auto add = [&](std::uint16_t a, std::uint16_t b, std::uint16_t c, bool near) {
+      triangles[triangle++] = {{a, b, c}, {edge_of(a, b), edge_of(a, c), edge_of(b, c)}, near};
+    };
+    // Each face: the axis it is normal to, and whether it is the far side (drive 1). With (u, v)
+    // the next two axes in cyclic order, û × v̂ points along the axis, so the square
+    // p00 → p10 → p11 → p01 runs counter-clockwise seen from outside the far face.
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+      for (std::size_t far = 0; far < 2; ++far) {
+        for (std::size_t s = 0; s < n; ++s) {
+          for (std::size_t t = 0; t < n; ++t) {
+            const auto at = [&](std::size_t du, std::size_t dv) {
+              std::array<std::size_t, 3> c{};
+              c[axis] = far * n;
+              c[(axis + 1) % 3] = s + du;
+              c[(axis + 2) % 3] = t + dv;
+              return vertex_of(c);
+            };
+            const std::uint16_t p00 = at(0, 0), p10 = at(1, 0), p11 = at(1, 1), p01 = at(0, 1);
+            add(p00, p10, p11, far == 0);
+            add(p00, p11, p01, far == 0);
+          }
+        }
+      }
+    }
+    assert(vertices == vertex_count && edges == edge_count && triangle == triangle_count);
+  }
+};
+
+const CubeSurface& cube_surface() {
+  static const CubeSurface surface;
+  return surface;
+}
+
+// Where an edge of the surface crosses the middle of an L* band, with the first hue sector at or
+// beyond its direction from the axis. Each edge is shared by two triangles, whose slices meet
+// there: computed once, from the edge's lower end upwards, for both.
+struct EdgePoint {
+  double x = 0, y = 0;
+  std::uint32_t sector = 0;
+};
 
 struct Crossing {
   std::uint32_t cell;
@@ -138,48 +252,81 @@ struct Crossing {
   int leaving;  // +1 where the ray leaves the solid, −1 where it enters
 };
 
-// The crossings as they come: the first of each cell in place (its chroma negated where the ray
-// enters), the cells crossed more than once on the side.
-struct Crossings {
-  std::vector<double> first = std::vector<double>(gamut_l_bands * gamut_hue_sectors, 0.0);
-  std::vector<std::uint8_t> count = std::vector<std::uint8_t>(gamut_l_bands * gamut_hue_sectors, 0);
-  std::vector<Crossing> more;  // every crossing of a cell crossed more than once
+// What slicing one design needs besides its result, kept per thread from one design to the next
+// so that a design allocates only what it returns.
+struct SliceScratch {
+  std::array<Vec3, CubeSurface::vertex_count> lab{};
+  std::array<std::size_t, CubeSurface::vertex_count> band_above_vertex{};  // band_above(L*)
+  // Each edge's points, band by band: the point of band i at points[edge_start[e] + i].
+  std::array<std::ptrdiff_t, CubeSurface::edge_count> edge_start{};
+  std::vector<EdgePoint> points;
+  // The cells crossed in this design are those whose mark is `design`; a new design takes the
+  // next mark instead of clearing them (every 255 designs they are cleared).
+  std::vector<std::uint8_t> mark = std::vector<std::uint8_t>(cell_count, 0);
+  std::uint8_t design = 0;
+  std::vector<Crossing> more;           // every crossing of a cell crossed more than once
+  std::vector<std::uint32_t> entering;  // cells whose first crossing enters the solid
 
-  // chroma is negated where the ray enters.
-  void add(std::uint32_t cell, double signed_chroma) {
-    if (count[cell] == 0) {
-      first[cell] = signed_chroma;
-      count[cell] = 1;
-    } else {
-      add_more(cell, signed_chroma);
+  void next_design() {
+    if (++design == 0) {
+      std::fill(mark.begin(), mark.end(), std::uint8_t{0});
+      design = 1;
     }
-  }
-
-  [[gnu::noinline]] void add_more(std::uint32_t cell, double signed_chroma) {
-    if (count[cell] == 1) more.push_back({cell, std::abs(first[cell]), first[cell] > 0 ? 1 : -1});
-    count[cell] = 2;
-    more.push_back({cell, std::abs(signed_chroma), signed_chroma > 0 ? 1 : -1});
+    more.clear();
+    entering.clear();
   }
 };
 
-// Every crossing of the rays of the L* band at `l` with the segment p → q of the slice of the
-// surface there, p → q running with the solid on its left.
-void add_crossings(std::size_t band, const Vec3& p, const Vec3& q, Crossings& out) {
+// The crossings as they come: the first of each cell in `outer` (its chroma negated where the ray
+// enters), the cells crossed more than once on the side, marked by NaN in `outer`.
+struct Crossings {
+  double* outer;
+  SliceScratch& scratch;
+
+  [[gnu::noinline]] void add_more(std::uint32_t cell, double signed_chroma) {
+    // A crossing's chroma is never NaN: the surface's CIELAB is finite and p × q ≠ 0.
+    double& first = outer[cell];
+    if (!std::isnan(first)) {
+      scratch.more.push_back({cell, std::abs(first), first > 0 ? 1 : -1});
+      first = std::numeric_limits<double>::quiet_NaN();
+    }
+    scratch.more.push_back({cell, std::abs(signed_chroma), signed_chroma > 0 ? 1 : -1});
+  }
+};
+
+// Every crossing of the rays of L* band `band` with the segment p → q of the slice of the surface
+// there, p → q running with the solid on its left.
+void add_crossings(const HueSectors& hue, std::size_t band, const EdgePoint& p, const EdgePoint& q,
+                   Crossings& out) {
   const double turn = p.x * q.y - p.y * q.x;  // > 0: counter-clockwise about the axis, leaving
   if (turn == 0) return;
-  const Vec3& from = turn > 0 ? p : q;
-  const Vec3& to = turn > 0 ? q : p;
-  const std::size_t begin = hue_sectors.first_from(pseudo_angle(from.x, from.y));
-  const std::size_t end = hue_sectors.first_from(pseudo_angle(to.x, to.y));
-  const double dx = q.x - p.x, dy = q.y - p.y;
-  const std::uint32_t row = static_cast<std::uint32_t>(band * gamut_hue_sectors);
-  // The chroma comes out signed as p × q is: positive where the ray leaves.
+  const std::size_t begin = turn > 0 ? p.sector : q.sector;
+  const std::size_t end = turn > 0 ? q.sector : p.sector;
+  // The chroma comes out signed as p × q is: positive where the ray leaves. With the sign taken
+  // into q − p, u × (q − p) comes out the same to the bit (negation rounds symmetrically).
   const double sign = turn > 0 ? 1 : -1;
+  const double dx = sign * (q.x - p.x), dy = sign * (q.y - p.y);
+  const std::size_t row = band * gamut_hue_sectors;
+  // Held apart from `out`: a store through the byte-sized marks could otherwise change them.
+  double* const outer = out.outer + row;
+  std::uint8_t* const mark = out.scratch.mark.data() + row;
+  const std::uint8_t design = out.scratch.design;
+  const double* const cos = hue.cos.data();
+  const double* const sin = hue.sin.data();
   const auto cross = [&](std::size_t first, std::size_t last) {
     for (std::size_t k = first; k < last; ++k) {
       // ρ·u = p + t (q − p)  ⇒  ρ (u × (q − p)) = p × q.
-      const double denominator = sign * (hue_sectors.cos[k] * dy - hue_sectors.sin[k] * dx);
-      if (denominator > 0) out.add(row + static_cast<std::uint32_t>(k), turn / denominator);
+      const double denominator = cos[k] * dy - sin[k] * dx;
+      if (!(denominator > 0)) continue;
+      const double signed_chroma = turn / denominator;
+      const auto cell = static_cast<std::uint32_t>(row + k);
+      if (mark[k] != design) {
+        mark[k] = design;
+        outer[k] = signed_chroma;
+        if (turn < 0) out.scratch.entering.push_back(cell);
+      } else {
+        out.add_more(cell, signed_chroma);
+      }
     }
   };
   if (begin <= end) {
@@ -190,57 +337,86 @@ void add_crossings(std::size_t band, const Vec3& p, const Vec3& q, Crossings& ou
   }
 }
 
-// Where the edge from `below` to `above` crosses L* = l. Both triangles of an edge compute it
-// from the same two vertices in the same order, so their slices meet exactly.
-Vec3 edge_at(const Vec3& below, const Vec3& above, double l) {
+// Where the edge from `below` to `above` crosses L* = l.
+EdgePoint edge_at(const HueSectors& hue, const Vec3& below, const Vec3& above, double l) {
   const double t = (l - below.z) / (above.z - below.z);
-  return {below.x + t * (above.x - below.x), below.y + t * (above.y - below.y), l};
+  const double x = below.x + t * (above.x - below.x), y = below.y + t * (above.y - below.y);
+  return {x, y, static_cast<std::uint32_t>(hue.first_from(pseudo_angle(x, y)))};
 }
 
-// Slices one surface triangle (vertices (a*, b*, L*) wound counter-clockwise seen from outside)
-// at the middle of every L* band it spans.
-void slice_triangle(const Vec3& v0, const Vec3& v1, const Vec3& v2, Crossings& out) {
-  std::array<const Vec3*, 3> v = {&v0, &v1, &v2};
-  std::sort(v.begin(), v.end(), [](const Vec3* a, const Vec3* b) { return a->z < b->z; });
-  const Vec3& lo = *v[0];
-  const Vec3& mid = *v[1];
-  const Vec3& hi = *v[2];
-  // Bands whose middle l satisfies lo.z < l ≤ hi.z; a vertex at l counts as above it.
-  const double first = std::max(std::floor(lo.z / l_step - 0.5) + 1, 0.0);
-  const double last = std::min(std::floor(hi.z / l_step - 0.5), double(gamut_l_bands) - 1);
-  if (last < first) return;
-  const Vec3 e1{v1.x - v0.x, v1.y - v0.y, v1.z - v0.z};
-  const Vec3 e2{v2.x - v0.x, v2.y - v0.y, v2.z - v0.z};
-  // The outward normal's a*b* part; the slice runs along L̂ × n, the solid on its left.
-  const double nx = e1.y * e2.z - e1.z * e2.y;
-  const double ny = e1.z * e2.x - e1.x * e2.z;
-  for (double i = first; i <= last; ++i) {
-    const double l = (i + 0.5) * l_step;
-    if (!(l > lo.z && l <= hi.z)) continue;
-    const Vec3 p = edge_at(lo, hi, l);
-    const Vec3 q = mid.z >= l ? edge_at(lo, mid, l) : edge_at(mid, hi, l);
-    const std::size_t band = static_cast<std::size_t>(i);
-    if ((q.x - p.x) * -ny + (q.y - p.y) * nx >= 0) {
-      add_crossings(band, p, q, out);
-    } else {
-      add_crossings(band, q, p, out);
+// Every edge's points at the middles of the bands it spans.
+void slice_edges(const CubeSurface& surface, const HueSectors& hue, SliceScratch& scratch) {
+  scratch.points.clear();
+  for (std::size_t e = 0; e < CubeSurface::edge_count; ++e) {
+    std::uint16_t lower = surface.edge_vertices[e][0], upper = surface.edge_vertices[e][1];
+    if (scratch.lab[upper].z < scratch.lab[lower].z) std::swap(lower, upper);
+    const Vec3& below = scratch.lab[lower];
+    const Vec3& above = scratch.lab[upper];
+    const std::size_t first = scratch.band_above_vertex[lower];
+    const std::size_t end = scratch.band_above_vertex[upper];
+    scratch.edge_start[e] =
+        static_cast<std::ptrdiff_t>(scratch.points.size()) - static_cast<std::ptrdiff_t>(first);
+    for (std::size_t i = first; i < end; ++i) {
+      scratch.points.push_back(edge_at(hue, below, above, (double(i) + 0.5) * l_step));
     }
   }
 }
 
-constexpr std::size_t cell_count = gamut_l_bands * gamut_hue_sectors;
-
-// Each cell's inside intervals from its crossings.
-CielabGamut gamut_of(Crossings& crossings) {
-  CielabGamut gamut;
-  gamut.outer = std::move(crossings.first);
-  for (std::size_t cell = 0; cell < cell_count; ++cell) {
-    // A single crossing leaves the solid the ray starts in; a single entering one would leave the
-    // ray inside to infinity, which a closed surface cannot: left empty, as are the cells crossed
-    // more than once (kept apart below).
-    if (crossings.count[cell] != 1 || gamut.outer[cell] < 0) gamut.outer[cell] = 0;
+// Slices one surface triangle (vertices (a*, b*, L*) wound counter-clockwise seen from outside,
+// with the edges of the pairs (0, 1), (0, 2), (1, 2)) at the middle of every L* band it spans.
+// Kept out of line: its loops keep their values in registers.
+[[gnu::noinline]] void slice_triangle(const std::array<std::uint16_t, 3>& vertex,
+                                      const std::array<std::uint16_t, 3>& edge,
+                                      const HueSectors& hue, const SliceScratch& scratch,
+                                      Crossings& out) {
+  const std::array<const Vec3*, 3> v = {&scratch.lab[vertex[0]], &scratch.lab[vertex[1]],
+                                        &scratch.lab[vertex[2]]};
+  // Sorted by L* as an insertion sort does it (equal ones keep their order), which decides
+  // which two edges a slice joins where a vertex lies at a band's middle.
+  std::array<std::size_t, 3> at = {0, 1, 2};
+  if (v[1]->z < v[0]->z) std::swap(at[0], at[1]);
+  if (v[2]->z < v[at[0]]->z) {
+    at = {2, at[0], at[1]};
+  } else if (v[2]->z < v[at[1]]->z) {
+    std::swap(at[1], at[2]);
   }
-  auto& more = crossings.more;
+  const std::size_t first = scratch.band_above_vertex[vertex[at[0]]];
+  const std::size_t middle = scratch.band_above_vertex[vertex[at[1]]];
+  const std::size_t end = scratch.band_above_vertex[vertex[at[2]]];
+  if (first >= end) return;
+  const Vec3 e1{v[1]->x - v[0]->x, v[1]->y - v[0]->y, v[1]->z - v[0]->z};
+  const Vec3 e2{v[2]->x - v[0]->x, v[2]->y - v[0]->y, v[2]->z - v[0]->z};
+  // The outward normal's a*b* part; the slice runs along L̂ × n, the solid on its left.
+  const double nx = e1.y * e2.z - e1.z * e2.y;
+  const double ny = e1.z * e2.x - e1.x * e2.z;
+  // The edges' points at band 0 (where they would be): each edge holds those of its own bands.
+  const auto start_of = [&](std::size_t i, std::size_t j) {
+    return scratch.edge_start[edge[i + j - 1]];
+  };
+  const std::ptrdiff_t long_side = start_of(at[0], at[2]);
+  // Below mid's L* the slice ends on the edge lo–mid, above it on mid–hi.
+  const std::ptrdiff_t lower_side = start_of(at[0], at[1]);
+  const std::ptrdiff_t upper_side = start_of(at[1], at[2]);
+  const auto point = [&](std::ptrdiff_t start, std::size_t band) -> const EdgePoint& {
+    return scratch.points[static_cast<std::size_t>(start + static_cast<std::ptrdiff_t>(band))];
+  };
+  for (std::size_t band = first; band < end; ++band) {
+    const EdgePoint& p = point(long_side, band);
+    const EdgePoint& q = point(band < middle ? lower_side : upper_side, band);
+    const bool forward = (q.x - p.x) * -ny + (q.y - p.y) * nx >= 0;
+    add_crossings(hue, band, forward ? p : q, forward ? q : p, out);
+  }
+}
+
+// The irregular cells' inside intervals from their crossings; they and the cells whose only
+// crossing enters keep 0 in `outer`.
+void add_irregular(SliceScratch& scratch, CielabGamut& gamut) {
+  // A single crossing leaves the solid the ray starts in; a single entering one would leave the
+  // ray inside to infinity, which a closed surface cannot: left empty, as are the cells crossed
+  // more than once (kept apart below).
+  for (const std::uint32_t cell : scratch.entering) gamut.outer[cell] = 0;
+  auto& more = scratch.more;
+  for (const Crossing& c : more) gamut.outer[c.cell] = 0;
   std::sort(more.begin(), more.end(), [](const Crossing& a, const Crossing& b) {
     return a.cell != b.cell ? a.cell < b.cell : a.chroma < b.chroma;
   });
@@ -265,7 +441,6 @@ CielabGamut gamut_of(Crossings& crossings) {
     first = last;
   }
   gamut.start.push_back(static_cast<std::uint32_t>(gamut.chroma.size()));
-  return gamut;
 }
 
 // A cell's inside intervals, as pairs (from, to).
@@ -305,6 +480,96 @@ double irregular_area(const CielabGamut& gamut) {
     sum += gamut.chroma[k + 1] * gamut.chroma[k + 1] - gamut.chroma[k] * gamut.chroma[k];
   }
   return sum / 2;
+}
+
+constexpr std::size_t bands_per_ring = gamut_l_bands / ring_count;
+constexpr std::size_t sectors_per_ring_sector = gamut_hue_sectors / ring_sectors;
+
+// The sums over the regular cells (each its outer chroma r; 0 for an irregular one) that the
+// volume, its rings and its shares with up to three other solids are made of, in one pass over
+// the cells, each sum taken in cell order.
+struct RegularSums {
+  double squares = 0;              // Σ r²
+  std::array<double, 3> shared{};  // Σ min(r, other's r)²
+  // Σ r² / 2 per ring's slab of bands and ring sector, summed per ring sector first.
+  std::array<std::array<double, ring_sectors>, ring_count> slab{};
+};
+
+// Where fewer than three others are wanted, the gamut itself stands in.
+RegularSums regular_sums(const CielabGamut& gamut,
+                         const std::array<const CielabGamut*, 3>& others) {
+  const double* outer = gamut.outer.data();
+  const double* other0 = others[0]->outer.data();
+  const double* other1 = others[1]->outer.data();
+  const double* other2 = others[2]->outer.data();
+  // Five sums side by side, each waiting only on itself.
+  double squares = 0, shared0 = 0, shared1 = 0, shared2 = 0;
+  RegularSums sums;
+  for (std::size_t band = 0, cell = 0; band < gamut_l_bands; ++band) {
+    auto& ring_slab = sums.slab[band / bands_per_ring];
+    for (std::size_t k = 0; k < ring_sectors; ++k) {
+      double area = 0;
+      for (std::size_t j = 0; j < sectors_per_ring_sector; ++j, ++cell) {
+        const double r = outer[cell];
+        const double square = r * r;
+        squares += square;
+        area += square;
+        const double s0 = std::min(r, other0[cell]);
+        const double s1 = std::min(r, other1[cell]);
+        const double s2 = std::min(r, other2[cell]);
+        shared0 += s0 * s0;
+        shared1 += s1 * s1;
+        shared2 += s2 * s2;
+      }
+      ring_slab[k] += area / 2;
+    }
+  }
+  sums.squares = squares;
+  sums.shared = {shared0, shared1, shared2};
+  return sums;
+}
+
+double volume_of(double regular_squares, const CielabGamut& gamut) {
+  return (regular_squares / 2 + irregular_area(gamut)) * hue_step_rad * l_step;
+}
+
+double shared_volume_of(double regular_shared_squares, const CielabGamut& a, const CielabGamut& b) {
+  // Irregular cells keep 0 in `outer`, so the regular sum left them out: added apart.
+  double sum = regular_shared_squares / 2;
+  std::vector<std::uint32_t> cells;
+  std::set_union(a.irregular.begin(), a.irregular.end(), b.irregular.begin(), b.irregular.end(),
+                 std::back_inserter(cells));
+  for (const std::uint32_t cell : cells) {
+    std::array<double, 2> regular_a{}, regular_b{};
+    sum += shared_area(intervals(a, cell, regular_a), intervals(b, cell, regular_b));
+  }
+  return sum * hue_step_rad * l_step;
+}
+
+std::array<GamutRing, ring_count> rings_of(
+    std::array<std::array<double, ring_sectors>, ring_count> slab, const CielabGamut& gamut) {
+  constexpr double ring_sector_rad = ring_sector_deg * std::numbers::pi / 180;
+  for (std::size_t k = 0; k < gamut.irregular.size(); ++k) {
+    double area = 0;
+    for (std::uint32_t i = gamut.start[k]; i < gamut.start[k + 1]; i += 2) {
+      area += (gamut.chroma[i + 1] * gamut.chroma[i + 1] - gamut.chroma[i] * gamut.chroma[i]) / 2;
+    }
+    const std::size_t band = gamut.irregular[k] / gamut_hue_sectors;
+    const std::size_t sector = gamut.irregular[k] % gamut_hue_sectors;
+    slab[band / bands_per_ring][sector / sectors_per_ring_sector] += area;
+  }
+  std::array<GamutRing, ring_count> rings{};
+  std::array<double, ring_sectors> volume{};  // from L* = 0 up to the current ring
+  for (std::size_t r = 0; r < ring_count; ++r) {
+    GamutRing& ring = rings[r];
+    ring.l_star = static_cast<double>((r + 1) * bands_per_ring) * l_step;
+    for (std::size_t k = 0; k < ring_sectors; ++k) {
+      volume[k] += slab[r][k] * hue_step_rad * l_step;
+      ring.volume += volume[k];
+      ring.radius[k] = std::sqrt(2 * volume[k] / ring_sector_rad);
+    }
+  }
+  return rings;
 }
 
 }  // namespace
@@ -351,82 +616,45 @@ std::optional<CielabGamut> cielab_gamut(const AdditiveDisplay& display) {
   // Where primaries are wound the other way round, the cube's outward faces turn inward.
   const bool mirrored = determinant(drive_to_xyz) < 0;
 
-  // CIELAB of every point of the cube's surface grid.
-  constexpr std::size_t n = gamut_face_divisions;
-  constexpr std::size_t side = n + 1;
-  std::vector<Vec3> lab(side * side * side);
-  // The method's 602 colours are drive levels 0, 10 %, …, 100 % of the signal, which a display
-  // decodes by its 2.2 power law: the grid is finer near black, where L* rises steepest.
-  std::array<double, side> level{};
-  for (std::size_t i = 0; i < side; ++i) level[i] = std::pow(double(i) / n, 2.2);
-  const auto index = [](std::size_t i, std::size_t j, std::size_t l) {
-    return (i * side + j) * side + l;
-  };
-  for (std::size_t i = 0; i < side; ++i) {
-    for (std::size_t j = 0; j < side; ++j) {
-      for (std::size_t l = 0; l < side; ++l) {
-        if (i != 0 && i != n && j != 0 && j != n && l != 0 && l != n) continue;
-        const Vec3 drive{level[i], level[j], level[l]};
-        const Vec3 xyz = to_d50 * drive;
-        lab[index(i, j, l)] =
-            lab_of({xyz.x + black_d50.x, xyz.y + black_d50.y, xyz.z + black_d50.z});
-      }
+  const CubeSurface& surface = cube_surface();
+  const HueSectors& hue = hue_sectors();
+  thread_local SliceScratch scratch;
+  scratch.next_design();
+  // CIELAB of every vertex of the surface.
+  for (std::size_t v = 0; v < CubeSurface::vertex_count; ++v) {
+    const auto& at = surface.vertex_levels[v];
+    const Vec3 drive{surface.level[at[0]], surface.level[at[1]], surface.level[at[2]]};
+    const Vec3 xyz = to_d50 * drive;
+    const Vec3 lab = lab_of({xyz.x + black_d50.x, xyz.y + black_d50.y, xyz.z + black_d50.z});
+    // A white so faint that scaling it to L* = 100 overflows leaves no solid to measure.
+    if (!std::isfinite(lab.x) || !std::isfinite(lab.y) || !std::isfinite(lab.z)) {
+      return std::nullopt;
     }
+    scratch.lab[v] = lab;
+    scratch.band_above_vertex[v] = band_above(lab.z);
   }
+  slice_edges(surface, hue, scratch);
 
-  Crossings crossings;
-  // Each face: the axis it is normal to, and whether it is the far side (drive 1). With (u, v)
-  // the next two axes in cyclic order, û × v̂ points along the axis, so the square
-  // p00 → p10 → p11 → p01 runs counter-clockwise seen from outside the far face.
-  for (std::size_t axis = 0; axis < 3; ++axis) {
-    for (std::size_t far = 0; far < 2; ++far) {
-      const bool reverse = (far == 0) != mirrored;
-      for (std::size_t s = 0; s < n; ++s) {
-        for (std::size_t t = 0; t < n; ++t) {
-          const auto at = [&](std::size_t du, std::size_t dv) {
-            std::array<std::size_t, 3> c{};
-            c[axis] = far * n;
-            c[(axis + 1) % 3] = s + du;
-            c[(axis + 2) % 3] = t + dv;
-            return lab[index(c[0], c[1], c[2])];
-          };
-          const Vec3 p00 = at(0, 0), p10 = at(1, 0), p11 = at(1, 1), p01 = at(0, 1);
-          if (reverse) {
-            slice_triangle(p00, p11, p10, crossings);
-            slice_triangle(p00, p01, p11, crossings);
-          } else {
-            slice_triangle(p00, p10, p11, crossings);
-            slice_triangle(p00, p11, p01, crossings);
-          }
-        }
-      }
-    }
+  CielabGamut gamut;
+  gamut.outer.assign(cell_count, 0.0);
+  Crossings crossings{gamut.outer.data(), scratch};
+  for (const CubeSurface::Triangle& t : surface.triangles) {
+    // A face at drive 0 is seen from outside from the other side of the cube.
+    const bool reverse = t.near != mirrored;
+    const std::size_t second = reverse ? 2 : 1, third = reverse ? 1 : 2;
+    slice_triangle({t.vertex[0], t.vertex[second], t.vertex[third]},
+                   {t.edge[second - 1], t.edge[third - 1], t.edge[2]}, hue, scratch, crossings);
   }
-  return gamut_of(crossings);
+  add_irregular(scratch, gamut);
+  return gamut;
 }
 
 double gamut_volume(const CielabGamut& gamut) {
-  double sum = 0;
-  for (const double r : gamut.outer) sum += r * r;
-  return (sum / 2 + irregular_area(gamut)) * hue_step_rad * l_step;
+  return volume_of(regular_sums(gamut, {&gamut, &gamut, &gamut}).squares, gamut);
 }
 
 double gamut_intersection_volume(const CielabGamut& a, const CielabGamut& b) {
-  // Cells regular in both: the shorter ray. Irregular ones keep 0 in `outer`, so add them apart.
-  double sum = 0;
-  for (std::size_t cell = 0; cell < cell_count; ++cell) {
-    const double r = std::min(a.outer[cell], b.outer[cell]);
-    sum += r * r;
-  }
-  sum /= 2;
-  std::vector<std::uint32_t> cells;
-  std::set_union(a.irregular.begin(), a.irregular.end(), b.irregular.begin(), b.irregular.end(),
-                 std::back_inserter(cells));
-  for (const std::uint32_t cell : cells) {
-    std::array<double, 2> regular_a{}, regular_b{};
-    sum += shared_area(intervals(a, cell, regular_a), intervals(b, cell, regular_b));
-  }
-  return sum * hue_step_rad * l_step;
+  return shared_volume_of(regular_sums(a, {&b, &a, &a}).shared[0], a, b);
 }
 
 const CielabGamut& reference_cielab_gamut(ReferenceId id) {
@@ -461,58 +689,25 @@ const std::array<double, volume_references.size()>& reference_volumes() {
 }  // namespace
 
 std::array<GamutRing, ring_count> gamut_rings(const CielabGamut& gamut) {
-  constexpr std::size_t bands_per_ring = gamut_l_bands / ring_count;
-  constexpr std::size_t sectors_per_ring_sector = gamut_hue_sectors / ring_sectors;
-  constexpr double ring_sector_rad = ring_sector_deg * std::numbers::pi / 180;
-  // Each ring's own slab (the L* bands since the ring below) per ring sector, then accumulated.
-  std::array<std::array<double, ring_sectors>, ring_count> slab{};
-  const auto add = [&](std::size_t cell, double area) {
-    const std::size_t band = cell / gamut_hue_sectors, sector = cell % gamut_hue_sectors;
-    slab[band / bands_per_ring][sector / sectors_per_ring_sector] += area;
-  };
-  for (std::size_t band = 0; band < gamut_l_bands; ++band) {
-    auto& ring_slab = slab[band / bands_per_ring];
-    const double* outer = gamut.outer.data() + band * gamut_hue_sectors;
-    for (std::size_t k = 0; k < ring_sectors; ++k) {
-      double area = 0;
-      for (std::size_t j = 0; j < sectors_per_ring_sector; ++j) {
-        const double r = outer[k * sectors_per_ring_sector + j];
-        area += r * r;
-      }
-      ring_slab[k] += area / 2;
-    }
-  }
-  for (std::size_t k = 0; k < gamut.irregular.size(); ++k) {
-    double area = 0;
-    for (std::uint32_t i = gamut.start[k]; i < gamut.start[k + 1]; i += 2) {
-      area += (gamut.chroma[i + 1] * gamut.chroma[i + 1] - gamut.chroma[i] * gamut.chroma[i]) / 2;
-    }
-    add(gamut.irregular[k], area);
-  }
-  std::array<GamutRing, ring_count> rings{};
-  std::array<double, ring_sectors> volume{};  // from L* = 0 up to the current ring
-  for (std::size_t r = 0; r < ring_count; ++r) {
-    GamutRing& ring = rings[r];
-    ring.l_star = static_cast<double>((r + 1) * bands_per_ring) * l_step;
-    for (std::size_t k = 0; k < ring_sectors; ++k) {
-      volume[k] += slab[r][k] * hue_step_rad * l_step;
-      ring.volume += volume[k];
-      ring.radius[k] = std::sqrt(2 * volume[k] / ring_sector_rad);
-    }
-  }
-  return rings;
+  return rings_of(regular_sums(gamut, {&gamut, &gamut, &gamut}).slab, gamut);
 }
 
 ColourVolume colour_volume(const CielabGamut& gamut) {
-  ColourVolume out;
-  out.volume = gamut_volume(gamut);
+  std::array<const CielabGamut*, volume_references.size()> references{};
   for (std::size_t k = 0; k < volume_references.size(); ++k) {
-    const CielabGamut& reference = reference_cielab_gamut(volume_references[k]);
-    const double reference_volume = reference_volumes()[k];
-    out.coverage[k] = {volume_references[k], reference_volume,
-                       100 * gamut_intersection_volume(gamut, reference) / reference_volume};
+    references[k] = &reference_cielab_gamut(volume_references[k]);
   }
-  out.rings = gamut_rings(gamut);
+  // The volume, its shares with the references and its rings from one pass over the cells.
+  const RegularSums sums = regular_sums(gamut, references);
+  ColourVolume out;
+  out.volume = volume_of(sums.squares, gamut);
+  for (std::size_t k = 0; k < volume_references.size(); ++k) {
+    const double reference_volume = reference_volumes()[k];
+    out.coverage[k] = {
+        volume_references[k], reference_volume,
+        100 * shared_volume_of(sums.shared[k], gamut, *references[k]) / reference_volume};
+  }
+  out.rings = rings_of(sums.slab, gamut);
   return out;
 }
 
