@@ -7,6 +7,11 @@
 #include <limits>
 #include <numbers>
 #include <span>
+#include <utility>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace spectrum_display {
 namespace {
@@ -16,6 +21,40 @@ struct Vec3 {
 };
 
 using Mat3 = std::array<std::array<double, 3>, 3>;
+
+// Two doubles worked on side by side: one SSE2 register on x86-64, two doubles elsewhere. Each
+// lane rounds exactly as the scalar operation does, so no number depends on which.
+#if defined(__SSE2__) || defined(_M_X64)
+struct Pair {
+  __m128d lanes;
+};
+Pair pair_of(double low, double high) { return {_mm_set_pd(high, low)}; }
+Pair pair_at(const double* p) { return {_mm_loadu_pd(p)}; }
+Pair both(double x) { return {_mm_set1_pd(x)}; }
+// Per lane std::min(a, b), that is b < a ? b : a (MINPD keeps its second operand unless the first
+// is less).
+Pair min_of(Pair a, Pair b) { return {_mm_min_pd(b.lanes, a.lanes)}; }
+Pair operator+(Pair a, Pair b) { return {_mm_add_pd(a.lanes, b.lanes)}; }
+Pair operator-(Pair a, Pair b) { return {_mm_sub_pd(a.lanes, b.lanes)}; }
+Pair operator*(Pair a, Pair b) { return {_mm_mul_pd(a.lanes, b.lanes)}; }
+Pair operator/(Pair a, Pair b) { return {_mm_div_pd(a.lanes, b.lanes)}; }
+double low(Pair a) { return _mm_cvtsd_f64(a.lanes); }
+double high(Pair a) { return _mm_cvtsd_f64(_mm_unpackhi_pd(a.lanes, a.lanes)); }
+#else
+struct Pair {
+  double low, high;
+};
+Pair pair_of(double low, double high) { return {low, high}; }
+Pair pair_at(const double* p) { return {p[0], p[1]}; }
+Pair both(double x) { return {x, x}; }
+Pair min_of(Pair a, Pair b) { return {std::min(a.low, b.low), std::min(a.high, b.high)}; }
+Pair operator+(Pair a, Pair b) { return {a.low + b.low, a.high + b.high}; }
+Pair operator-(Pair a, Pair b) { return {a.low - b.low, a.high - b.high}; }
+Pair operator*(Pair a, Pair b) { return {a.low * b.low, a.high * b.high}; }
+Pair operator/(Pair a, Pair b) { return {a.low / b.low, a.high / b.high}; }
+double low(Pair a) { return a.low; }
+double high(Pair a) { return a.high; }
+#endif
 
 Vec3 operator*(const Mat3& m, const Vec3& v) {
   return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z,
@@ -105,8 +144,9 @@ struct HueSectors {
   static constexpr std::size_t bins = 16 * gamut_hue_sectors;  // pseudo-angle bins over [0, 4)
   static constexpr double bins_per_unit = bins / 4.0;
   std::array<double, gamut_hue_sectors> pseudo{};  // each middle's pseudo-angle, ascending
-  std::array<double, gamut_hue_sectors> cos{};
-  std::array<double, gamut_hue_sectors> sin{};
+  // The middles' directions, and one more (sector 0's again) for reading them two at a time.
+  std::array<double, gamut_hue_sectors + 1> cos{};
+  std::array<double, gamut_hue_sectors + 1> sin{};
   // The first middle at or beyond each bin's start: the search starts there and ends within a
   // step or two, the bins being much finer than the sectors.
   std::array<std::uint16_t, bins + 1> first_in_bin{};
@@ -118,6 +158,8 @@ struct HueSectors {
       sin[j] = std::sin(h);
       pseudo[j] = pseudo_angle(cos[j], sin[j]);
     }
+    cos.back() = cos.front();
+    sin.back() = sin.front();
     for (std::size_t k = 0; k <= bins; ++k) {
       const double from = static_cast<double>(k) / bins_per_unit;
       first_in_bin[k] = static_cast<std::uint16_t>(
@@ -313,20 +355,26 @@ void add_crossings(const HueSectors& hue, std::size_t band, const EdgePoint& p, 
   const std::uint8_t design = out.scratch.design;
   const double* const cos = hue.cos.data();
   const double* const sin = hue.sin.data();
+  const auto add = [&](std::size_t k, double denominator, double signed_chroma) {
+    if (!(denominator > 0)) return;
+    const auto cell = static_cast<std::uint32_t>(row + k);
+    if (mark[k] != design) {
+      mark[k] = design;
+      outer[k] = signed_chroma;
+      if (turn < 0) out.scratch.entering.push_back(cell);
+    } else {
+      out.add_more(cell, signed_chroma);
+    }
+  };
+  const Pair pair_dx = both(dx), pair_dy = both(dy), pair_turn = both(turn);
   const auto cross = [&](std::size_t first, std::size_t last) {
-    for (std::size_t k = first; k < last; ++k) {
+    // Two sectors at a time; past `last` the second is worked out but not kept.
+    for (std::size_t k = first; k < last; k += 2) {
       // ρ·u = p + t (q − p)  ⇒  ρ (u × (q − p)) = p × q.
-      const double denominator = cos[k] * dy - sin[k] * dx;
-      if (!(denominator > 0)) continue;
-      const double signed_chroma = turn / denominator;
-      const auto cell = static_cast<std::uint32_t>(row + k);
-      if (mark[k] != design) {
-        mark[k] = design;
-        outer[k] = signed_chroma;
-        if (turn < 0) out.scratch.entering.push_back(cell);
-      } else {
-        out.add_more(cell, signed_chroma);
-      }
+      const Pair denominator = pair_at(&cos[k]) * pair_dy - pair_at(&sin[k]) * pair_dx;
+      const Pair signed_chroma = pair_turn / denominator;
+      add(k, low(denominator), low(signed_chroma));
+      if (k + 1 < last) add(k + 1, high(denominator), high(signed_chroma));
     }
   };
   if (begin <= end) {
@@ -404,7 +452,9 @@ void slice_edges(const CubeSurface& surface, const HueSectors& hue, SliceScratch
     const EdgePoint& p = point(long_side, band);
     const EdgePoint& q = point(band < middle ? lower_side : upper_side, band);
     const bool forward = (q.x - p.x) * -ny + (q.y - p.y) * nx >= 0;
-    add_crossings(hue, band, forward ? p : q, forward ? q : p, out);
+    // Picked by index rather than by a branch, which the data would make unforeseeable.
+    const std::array<const EdgePoint*, 2> ends = {&q, &p};
+    add_crossings(hue, band, *ends[forward], *ends[!forward], out);
   }
 }
 
@@ -495,15 +545,15 @@ struct RegularSums {
   std::array<std::array<double, ring_sectors>, ring_count> slab{};
 };
 
-// Where fewer than three others are wanted, the gamut itself stands in.
-RegularSums regular_sums(const CielabGamut& gamut,
-                         const std::array<const CielabGamut*, 3>& others) {
+constexpr double unbounded = std::numeric_limits<double>::infinity();
+
+// `others(cell)` gives the three others' outer chroma in the cell as two pairs, (first, second)
+// and (third, +∞): against +∞ the last lane sums the cell's own r².
+template <class Others>
+RegularSums regular_sums(const CielabGamut& gamut, const Others& others) {
   const double* outer = gamut.outer.data();
-  const double* other0 = others[0]->outer.data();
-  const double* other1 = others[1]->outer.data();
-  const double* other2 = others[2]->outer.data();
-  // Five sums side by side, each waiting only on itself.
-  double squares = 0, shared0 = 0, shared1 = 0, shared2 = 0;
+  // The four sums in two pairs, each lane waiting only on itself.
+  Pair shared_01 = both(0), shared_2_own = both(0);
   RegularSums sums;
   for (std::size_t band = 0, cell = 0; band < gamut_l_bands; ++band) {
     auto& ring_slab = sums.slab[band / bands_per_ring];
@@ -511,23 +561,23 @@ RegularSums regular_sums(const CielabGamut& gamut,
       double area = 0;
       for (std::size_t j = 0; j < sectors_per_ring_sector; ++j, ++cell) {
         const double r = outer[cell];
-        const double square = r * r;
-        squares += square;
-        area += square;
-        const double s0 = std::min(r, other0[cell]);
-        const double s1 = std::min(r, other1[cell]);
-        const double s2 = std::min(r, other2[cell]);
-        shared0 += s0 * s0;
-        shared1 += s1 * s1;
-        shared2 += s2 * s2;
+        const auto [other_01, other_2_none] = others(cell);
+        const Pair s_01 = min_of(both(r), other_01);
+        const Pair s_2_own = min_of(both(r), other_2_none);
+        shared_01 = shared_01 + s_01 * s_01;
+        shared_2_own = shared_2_own + s_2_own * s_2_own;
+        area += r * r;
       }
       ring_slab[k] += area / 2;
     }
   }
-  sums.squares = squares;
-  sums.shared = {shared0, shared1, shared2};
+  sums.squares = high(shared_2_own);
+  sums.shared = {low(shared_01), high(shared_01), low(shared_2_own)};
   return sums;
 }
+
+// For a gamut alone: no others.
+std::pair<Pair, Pair> no_others(std::size_t) { return {both(unbounded), both(unbounded)}; }
 
 double volume_of(double regular_squares, const CielabGamut& gamut) {
   return (regular_squares / 2 + irregular_area(gamut)) * hue_step_rad * l_step;
@@ -650,11 +700,14 @@ std::optional<CielabGamut> cielab_gamut(const AdditiveDisplay& display) {
 }
 
 double gamut_volume(const CielabGamut& gamut) {
-  return volume_of(regular_sums(gamut, {&gamut, &gamut, &gamut}).squares, gamut);
+  return volume_of(regular_sums(gamut, no_others).squares, gamut);
 }
 
 double gamut_intersection_volume(const CielabGamut& a, const CielabGamut& b) {
-  return shared_volume_of(regular_sums(a, {&b, &a, &a}).shared[0], a, b);
+  const auto others = [&](std::size_t cell) {
+    return std::pair{pair_of(b.outer[cell], unbounded), both(unbounded)};
+  };
+  return shared_volume_of(regular_sums(a, others).shared[0], a, b);
 }
 
 const CielabGamut& reference_cielab_gamut(ReferenceId id) {
@@ -689,7 +742,7 @@ const std::array<double, volume_references.size()>& reference_volumes() {
 }  // namespace
 
 std::array<GamutRing, ring_count> gamut_rings(const CielabGamut& gamut) {
-  return rings_of(regular_sums(gamut, {&gamut, &gamut, &gamut}).slab, gamut);
+  return rings_of(regular_sums(gamut, no_others).slab, gamut);
 }
 
 ColourVolume colour_volume(const CielabGamut& gamut) {
@@ -697,8 +750,21 @@ ColourVolume colour_volume(const CielabGamut& gamut) {
   for (std::size_t k = 0; k < volume_references.size(); ++k) {
     references[k] = &reference_cielab_gamut(volume_references[k]);
   }
+  // The references' outer chroma side by side, cell by cell, and +∞: read as two pairs a cell.
+  static const std::vector<std::array<double, 4>> side_by_side = [&] {
+    static_assert(volume_references.size() == 3);
+    std::vector<std::array<double, 4>> out(cell_count);
+    for (std::size_t cell = 0; cell < cell_count; ++cell) {
+      out[cell] = {references[0]->outer[cell], references[1]->outer[cell],
+                   references[2]->outer[cell], unbounded};
+    }
+    return out;
+  }();
+  const auto others = [&](std::size_t cell) {
+    return std::pair{pair_at(&side_by_side[cell][0]), pair_at(&side_by_side[cell][2])};
+  };
   // The volume, its shares with the references and its rings from one pass over the cells.
-  const RegularSums sums = regular_sums(gamut, references);
+  const RegularSums sums = regular_sums(gamut, others);
   ColourVolume out;
   out.volume = volume_of(sums.squares, gamut);
   for (std::size_t k = 0; k < volume_references.size(); ++k) {
