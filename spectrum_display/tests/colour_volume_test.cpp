@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <thread>
+#include <vector>
 
 namespace spectrum_display {
 namespace {
@@ -111,6 +113,50 @@ TEST(CielabGamut, ABlackLevelLiftsTheBottomOfTheSolid) {
   EXPECT_EQ(rings[0].volume, 0);
   EXPECT_GT(rings[1].volume, 0);
   EXPECT_LT(gamut_volume(gamut), 830732 * 0.95);
+}
+
+TEST(CielabGamut, ADesignComesOutTheSameAfterOthersAsInAFreshThread) {
+  // The slicing keeps its buffers per thread from one design to the next, and tells the cells
+  // this design has crossed by a mark that comes round again every 255 designs. Each design
+  // must come out as a thread that never computed anything else makes it: a wide gamut; the
+  // same primaries named in the other order (the surface wound the other way round); the same
+  // with a bluish black, whose solid is not star-shaped about the L* axis, so that hundreds of
+  // rays cross its surface more than once; and 254 times a display whose black is a fifth of
+  // its white (L* 51.8, 116 · 0.2^(1/3) − 16), which crosses no cell below. The wide gamut comes
+  // again 255 designs after itself, with nothing between that crossed the lower cells: they
+  // still hold the marks they got from it.
+  const AdditiveDisplay wide =
+      display_from_chromaticities({{{0.69, 0.30}, {0.21, 0.70}, {0.15, 0.05}}}, d65).value();
+  const auto lifted = [](const AdditiveDisplay& d, const Xyz& black) {
+    const auto lift = [&](const Xyz& c) {
+      return Xyz{c.X + black.X, c.Y + black.Y, c.Z + black.Z};
+    };
+    return AdditiveDisplay{lift(d.r), lift(d.g), lift(d.b), black};
+  };
+  const Xyz white{wide.r.X + wide.g.X + wide.b.X, 1, wide.r.Z + wide.g.Z + wide.b.Z};
+  const std::vector<AdditiveDisplay> designs = {
+      wide,
+      {wide.g, wide.r, wide.b, {}},
+      lifted(wide, {0.001, 0.0005, 0.004}),
+      lifted(wide, {0.25 * white.X, 0.25 * white.Y, 0.25 * white.Z})};  // the white is 1.25
+  std::vector<CielabGamut> fresh(designs.size());
+  for (std::size_t k = 0; k < designs.size(); ++k) {
+    std::thread([&] { fresh[k] = gamut_of(designs[k]); }).join();
+  }
+  EXPECT_GT(fresh[2].irregular.size(), 100u);
+  EXPECT_EQ(fresh[3].outer[50 * gamut_hue_sectors], 0);  // L* 50 to 51
+  EXPECT_GT(fresh[3].outer[52 * gamut_hue_sectors], 0);  // L* 52 to 53
+  std::vector<std::size_t> order = {1, 2, 0};
+  order.insert(order.end(), 254, 3);
+  order.insert(order.end(), {0, 1, 2});
+  for (std::size_t n = 0; n < order.size(); ++n) {
+    const std::size_t k = order[n];
+    const CielabGamut again = gamut_of(designs[k]);
+    ASSERT_EQ(again.outer, fresh[k].outer) << "design " << k << ", computation " << n;
+    ASSERT_EQ(again.irregular, fresh[k].irregular) << "design " << k << ", computation " << n;
+    ASSERT_EQ(again.start, fresh[k].start) << "design " << k << ", computation " << n;
+    ASSERT_EQ(again.chroma, fresh[k].chroma) << "design " << k << ", computation " << n;
+  }
 }
 
 TEST(CielabGamut, RefusesAWhiteWithoutLuminance) {
