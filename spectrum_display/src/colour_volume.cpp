@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <numbers>
 #include <span>
 #include <utility>
@@ -236,16 +237,12 @@ struct CubeSurface {
       }
       return id;
     };
-    std::vector<std::array<std::uint16_t, 3>> edge_keys;  // (lower vertex, higher, edge)
+    std::map<std::pair<std::uint16_t, std::uint16_t>, std::uint16_t> edge_ids;
     const auto edge_of = [&](std::uint16_t a, std::uint16_t b) {
-      const std::uint16_t lo = std::min(a, b), hi = std::max(a, b);
-      for (const auto& key : edge_keys) {
-        if (key[0] == lo && key[1] == hi) return key[2];
-      }
-      const auto id = static_cast<std::uint16_t>(edges);
-      edge_keys.push_back({lo, hi, id});
-      edge_vertices[edges++] = {lo, hi};
-      return id;
+      const std::pair key{std::min(a, b), std::max(a, b)};
+      const auto [found, added] = edge_ids.try_emplace(key, static_cast<std::uint16_t>(edges));
+      if (added) edge_vertices[edges++] = {key.first, key.second};
+      return found->second;
     };
     const auto add = [&](std::uint16_t a, std::uint16_t b, std::uint16_t c, bool near) {
       triangles[triangle++] = {{a, b, c}, {edge_of(a, b), edge_of(a, c), edge_of(b, c)}, near};
@@ -750,18 +747,12 @@ ColourVolume colour_volume(const CielabGamut& gamut) {
   for (std::size_t k = 0; k < volume_references.size(); ++k) {
     references[k] = &reference_cielab_gamut(volume_references[k]);
   }
-  // The references' outer chroma side by side, cell by cell, and +∞: read as two pairs a cell.
-  static const std::vector<std::array<double, 4>> side_by_side = [&] {
-    static_assert(volume_references.size() == 3);
-    std::vector<std::array<double, 4>> out(cell_count);
-    for (std::size_t cell = 0; cell < cell_count; ++cell) {
-      out[cell] = {references[0]->outer[cell], references[1]->outer[cell],
-                   references[2]->outer[cell], unbounded};
-    }
-    return out;
-  }();
+  static_assert(volume_references.size() == 3);
+  const double* outer_0 = references[0]->outer.data();
+  const double* outer_1 = references[1]->outer.data();
+  const double* outer_2 = references[2]->outer.data();
   const auto others = [&](std::size_t cell) {
-    return std::pair{pair_at(&side_by_side[cell][0]), pair_at(&side_by_side[cell][2])};
+    return std::pair{pair_of(outer_0[cell], outer_1[cell]), pair_of(outer_2[cell], unbounded)};
   };
   // The volume, its shares with the references and its rings from one pass over the cells.
   const RegularSums sums = regular_sums(gamut, others);
