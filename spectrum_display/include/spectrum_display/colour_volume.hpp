@@ -60,7 +60,7 @@ struct CielabGamut {
 };
 
 // Fails (absent) when the display's white has no luminance or a tristimulus value that is not
-// finite.
+// finite, or when the white is so faint that taking it to L* = 100 overflows.
 std::optional<CielabGamut> cielab_gamut(const AdditiveDisplay& display);
 
 // The CIELAB volume, in units of ΔL*·Δa*·Δb*.
