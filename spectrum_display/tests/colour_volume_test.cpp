@@ -165,6 +165,11 @@ TEST(CielabGamut, RefusesAWhiteWithoutLuminance) {
   AdditiveDisplay broken = display_of(ReferenceId::srgb);
   broken.g.Y = std::nan("");
   EXPECT_FALSE(cielab_gamut(broken).has_value());
+  // A white of Y = 1e-320 (a subnormal) is above zero, but taking it to Y = 100 needs a factor
+  // of 1e322, beyond the largest double (1.8e308): no colour of it has a finite CIELAB.
+  const AdditiveDisplay srgb = display_of(ReferenceId::srgb);
+  const auto faint = [](const Xyz& c) { return Xyz{c.X * 1e-320, c.Y * 1e-320, c.Z * 1e-320}; };
+  EXPECT_FALSE(cielab_gamut({faint(srgb.r), faint(srgb.g), faint(srgb.b), {}}).has_value());
 }
 
 }  // namespace
