@@ -266,7 +266,7 @@ std::string light_rows(const spectrum_display::PanelAnalysis& panel) {
                          ? std::optional(figure(fmt::format("{}/alpha_opic/radiance_w_m2_sr/{}", at,
                                                             spectrum_display::alpha_opic_key(a)),
                                                 (**figures).radiance_w_m2_sr[index],
-                                                Shown{Shown::scientific, 3}))
+                                                Shown{Shown::significant, 4}))
                          : std::nullopt);
       }
       rows += "</tr>\n";
