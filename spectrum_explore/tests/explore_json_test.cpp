@@ -178,6 +178,9 @@ TEST(ReadExplore, APeakRangeOverAChannelThatIgnoresThePeakIsRefused) {
       {fixed_blue + R"("sweep": {"green_peak_nm": [520, 540, 5], "current_ma": [10, 30, 10]}})",
        ""},
       {band_green + R"("sweep": {"blue_peak_nm": [440, 460, 5]}})", ""},
+      {R"({"channels": {"blue": {"template": )" + flat +
+           R"(}}, "sweep": {"blue_peak_nm": [440, 460, 5]}})",
+       ""},
   };
   for (const auto& c : cases) {
     const auto spec = read_sweep(c.text);
