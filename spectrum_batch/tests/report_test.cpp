@@ -232,6 +232,19 @@ TEST(Datasheet, ColumnsOnlyWhenAskedForAndTheSameInEveryForm) {
   EXPECT_TRUE(rows[0]["white_reference"].is_null());
   EXPECT_TRUE(rows[2]["blue_light_ratio_percent"].is_null());
 
+  // The workbook carries the same header, the reference white as text, DER as a number.
+  const auto bytes = xlsx_report(report);
+  ASSERT_TRUE(bytes.has_value()) << bytes.error();
+  const auto workbook = spectrum_files::read_workbook(*bytes, spectrum_files::WorkbookFormat::xlsx);
+  ASSERT_TRUE(workbook.has_value() && workbook->front().text.has_value());
+  const auto sheet_lines = split(*workbook->front().text, '\n');
+  ASSERT_EQ(sheet_lines.size(), 4u);
+  EXPECT_EQ(split(sheet_lines[0], '\t'), table.header);
+  const auto led_cells = split(sheet_lines[2], '\t');
+  EXPECT_EQ(led_cells[column("white_reference")], "D50");
+  EXPECT_EQ(std::stod(led_cells[column("melanopic_der")]),
+            std::stod(led[column("melanopic_der")].text));
+
   // Without a luminance there is no EDL column.
   options.datasheet->luminance_cd_m2.reset();
   const ReportTable without =
