@@ -5,7 +5,8 @@
 #   NAME.sweep.json      lumora sweep (CSV)          NAME.sweep.csv
 #   NAME.tolerance.json  lumora tolerance (JSON)     NAME.tolerance.report.json
 #   NAME.batch.csv       lumora-batch (CSV report)   NAME.batch.report.csv
-#                        (with NAME.limits.json beside it: --limits, exit 1 when a row fails)
+#                        (with NAME.limits.json beside it: --limits, exit 1 when a row fails;
+#                        with NAME.batch.options: its options, one line, before the table)
 #   explore/COMMAND.json lumora COMMAND              explore/sweep.csv, explore/COMMAND.answer.json
 # Usage: check.sh PATH/TO/lumora [PATH/TO/lumora-batch] [--update]
 # lumora-batch defaults to the one beside lumora.
@@ -61,7 +62,11 @@ done
 for table in *.batch.csv; do
   answer=${table%.csv}.report.csv
   limits=${table%.batch.csv}.limits.json
-  if [ -f "$limits" ]; then
+  options=()
+  [ -f "${table%.csv}.options" ] && read -r -a options < "${table%.csv}.options"
+  if [ "${#options[@]}" -gt 0 ]; then
+    check "$answer" 0 "$batch_exe" "${options[@]}" "$table" --output "$out/$answer"
+  elif [ -f "$limits" ]; then
     expected=0
     grep -q ',fail,' "$answer" 2>/dev/null && expected=1
     check "$answer" "$expected" "$batch_exe" "$table" --limits "$limits" --output "$out/$answer"

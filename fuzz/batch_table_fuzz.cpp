@@ -1,5 +1,6 @@
 // Any bytes offered to lumora-batch as a delimited text table (first byte even) or a JSON
-// document of spectra (odd): the asset form, a list of them, or wavelengths with named spectra.
+// document of spectra (odd): the asset form, a list of them, or wavelengths with named spectra;
+// with the first byte's second bit set, the emitters' datasheet figures too.
 // Every row is either measured, with finite figures, or an error whose text is UTF-8; the CSV
 // and JSON reports of the batch are UTF-8; the rows are the same on one thread and on three.
 
@@ -40,6 +41,11 @@ void check_row(const spectrum_batch::Row& row) {
   if (row.emitter) {
     require(std::isfinite(row.emitter->xy.x) && std::isfinite(row.emitter->uv.v),
             "an emitter chromaticity not finite");
+    if (const auto& datasheet = row.emitter->datasheet) {
+      require(std::isfinite(datasheet->from_reference.delta_uv) &&
+                  datasheet->from_reference.delta_uv >= 0,
+              "a distance from the reference white not finite");
+    }
   }
 }
 
@@ -53,6 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       {json ? "光谱.json" : "光谱.csv", bytes, {}}};
   spectrum_batch::BatchOptions options;
   options.threads = 1;
+  if ((data[0] & 2) != 0) {
+    options.datasheet =
+        spectrum_batch::DatasheetRequest{spectrum_display::ReferenceWhite::dci, 250.0};
+  }
   const auto report = spectrum_batch::run_batch(files, options);
   require(!report.rows.empty(), "a file without a row");
   for (const auto& row : report.rows) check_row(row);

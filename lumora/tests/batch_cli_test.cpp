@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "spectrum_colorimeter/illuminants.hpp"
 #include "spectrum_files/workbook.hpp"
 #include "spectrum_files/write.hpp"
 #include "spectrum_lumora/assets.hpp"
@@ -30,6 +31,14 @@ std::string slurp(const fs::path& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// Every digit a double needs to come back the same.
+std::string fmt_exact(double value) {
+  std::ostringstream out;
+  out.precision(17);
+  out << value;
+  return out.str();
 }
 
 void spit(const fs::path& path, const std::string& text) {
@@ -103,7 +112,13 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"led.csv --limits bad_limits.json", 2,
                    "lumora-batch: bad_limits.json：限值 “LED 450”：未知字段 peak"},
         StatusCase{"led.csv --output no/such/folder/r.csv", 2,
-                   "lumora-batch: 写入 no/such/folder/r.csv 失败"}));
+                   "lumora-batch: 写入 no/such/folder/r.csv 失败"},
+        StatusCase{"led.csv --white-reference d65", 2,
+                   "lumora-batch: --white-reference 只接受 D65、D50、DCI 或 9300K，实际 \"d65\""},
+        StatusCase{"led.csv --luminance -5", 2,
+                   "lumora-batch: --luminance 须为不小于 0 的有限数（cd/m²），实际 \"-5\""},
+        StatusCase{"led.csv --luminance 300nits", 2, "lumora-batch: --luminance 须为"},
+        StatusCase{"led.csv --datasheet --white-reference 9300K --luminance 300", 0, ""}));
 
 TEST_F(BatchCli, ReportsAreWrittenWholeOrNotAtAll) {
   spit(dir_ / "report.csv", "old");
@@ -352,6 +367,37 @@ TEST_F(BatchCli, CieLedIlluminantsGiveTheirPublishedChromaticities) {
     EXPECT_NEAR(rows[i]["x"].get<double>(), published[i].x, 1e-4) << published[i].column;
     EXPECT_NEAR(rows[i]["y"].get<double>(), published[i].y, 1e-4) << published[i].column;
   }
+}
+
+// The CIE D65 table written as a measured file: with --datasheet its melanopic DER is 1 and its
+// EDL the luminance given (CIE S 026 takes D65 as its reference); the D65 white is a fraction of a
+// JNCD away. --white-reference alone asks for the same figures from another white, and the reports
+// without these options keep their columns.
+TEST_F(BatchCli, DatasheetFiguresOfTheD65Table) {
+  std::string text = "nm,D65\n";
+  const auto d65 = spectrum_colorimeter::cie_d65();
+  for (std::size_t i = 0; i < d65.size(); ++i) {
+    text += std::to_string(380 + i) + "," + fmt_exact(d65[i]) + "\n";
+  }
+  spit(dir_ / "d65.csv", text);
+  const Outcome outcome = batch("d65.csv --emitters --datasheet --luminance 120 --format json");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const auto document = nlohmann::json::parse(outcome.out);
+  EXPECT_EQ(document["white_reference"]["name"], "D65");
+  const auto& row = document["rows"][0];
+  EXPECT_NEAR(row["melanopic_der"].get<double>(), 1, 1e-12);
+  EXPECT_NEAR(row["melanopic_edl_cd_m2"].get<double>(), 120, 1e-9);
+  EXPECT_NEAR(row["melanopic_elr_mw_per_lm"].get<double>(), 1.3262, 5e-5);
+  EXPECT_LT(row["white_jncd"].get<double>(), 0.1);
+
+  const Outcome d50 = batch("d65.csv --emitters --white-reference D50");
+  ASSERT_EQ(d50.status, 0) << d50.err;
+  EXPECT_NE(d50.out.find("melanopic_der"), std::string::npos);
+  EXPECT_EQ(d50.out.find("melanopic_edl_cd_m2"), std::string::npos) << "no luminance, no EDL";
+  EXPECT_NE(d50.out.find(",D50,"), std::string::npos);
+  const Outcome plain = batch("d65.csv --emitters");
+  EXPECT_EQ(plain.out.find("melanopic"), std::string::npos);
+  EXPECT_EQ(plain.out.find("white_"), std::string::npos);
 }
 
 }  // namespace

@@ -236,10 +236,16 @@ Row measure(const InputFile& file, const Source& source, std::size_t column_inde
     if (limit) row.verdict = judge_filter(*limit, *figures);
     row.filter = std::move(*figures);
   } else {
-    auto figures = emitter_figures(spectrum->values, options.eye_comfort, options.observer);
+    auto figures =
+        emitter_figures(spectrum->values, options.eye_comfort, options.observer, options.datasheet);
     if (!figures) {
       row.error = figures.error();
       return row;
+    }
+    if (const auto& datasheet = figures->datasheet;
+        datasheet && (!datasheet->alpha_opic || !datasheet->blue_ratios)) {
+      row.warnings.push_back(message(
+          BatchNote{DatasheetFigureMissing{!datasheet->alpha_opic, !datasheet->blue_ratios}}));
     }
     if (limit) row.verdict = judge_emitter(*limit, *figures);
     if (const auto theirs = spectrum_files::instrument_figures(table.metadata); theirs.any()) {
@@ -396,6 +402,7 @@ BatchReport run_batch(std::size_t file_count, const std::function<InputFile(std:
 
   BatchReport report;
   report.illuminant = options.illuminant.name;
+  report.datasheet = options.datasheet;
   report.illuminant_xy =
       spectrum_colorimeter::chromaticity(
           spectrum_colorimeter::compute_xyz(options.illuminant.values, options.observer))

@@ -144,6 +144,14 @@ std::string message(const BatchNote& note) {
                 spectrum_text::significant(e.step_nm, step_digits),
                 spectrum_text::significant(e.usual_step_nm, step_digits));
           },
+          [](const DatasheetFigureMissing& e) {
+            std::string missing;
+            if (e.alpha_opic) missing += "明视觉函数 V(λ) 下没有光，无 α-opic 指标";
+            if (e.blue_ratios) {
+              missing += std::string(missing.empty() ? "" : "；") + "380–700 nm 没有光，无蓝光比例";
+            }
+            return missing;
+          },
           [](const MoreWavelengthGaps& e) {
             return fmt::format("另有 {} 处波长间隔过大", e.count);
           },

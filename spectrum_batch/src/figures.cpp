@@ -190,9 +190,28 @@ std::expected<FilterFigures, std::string> filter_figures(
   return figures;
 }
 
+DatasheetFigures datasheet_figures(std::span<const double, count> spectrum, const Uv& uv,
+                                   const DatasheetRequest& request) {
+  DatasheetFigures figures;
+  // The spectrum is finite and on the grid here, so the only failure left is a light with
+  // nothing in the band a figure weighs: that figure stays absent.
+  if (const auto alpha =
+          spectrum_display::alpha_opic_figures(spectrum, request.luminance_cd_m2.value_or(0))) {
+    figures.alpha_opic = *alpha;
+    if (request.luminance_cd_m2) figures.melanopic_edl_cd_m2 = alpha->melanopic_edl_cd_m2;
+  }
+  if (const auto ratios = spectrum_display::blue_ratios(spectrum)) figures.blue_ratios = *ratios;
+  figures.reference = request.white;
+  const auto& reference = spectrum_display::reference_white(request.white);
+  // Every reference white is a chromaticity well inside the diagram.
+  figures.from_reference =
+      spectrum_display::white_distance(uv, *spectrum_display::uv_from_xy(reference.xy));
+  return figures;
+}
+
 std::expected<EmitterFigures, std::string> emitter_figures(
     std::span<const double, count> spectrum, bool judge_eye_comfort,
-    spectrum_colorimeter::Observer observer) {
+    spectrum_colorimeter::Observer observer, const std::optional<DatasheetRequest>& datasheet) {
   const Xyz xyz = compute_xyz(spectrum, observer);
   const auto xy = chromaticity(xyz);
   const auto uv = spectrum_display::uv_from_xyz(xyz);
@@ -224,6 +243,7 @@ std::expected<EmitterFigures, std::string> emitter_figures(
     if (!report) return std::unexpected(spectrum_lumora::to_string(report.error()));
     figures.eye_comfort = std::move(*report);
   }
+  if (datasheet) figures.datasheet = datasheet_figures(spectrum, *uv, *datasheet);
   return figures;
 }
 

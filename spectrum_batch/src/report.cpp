@@ -127,6 +127,66 @@ const std::vector<Column>& number_columns() {
   return columns;
 }
 
+// The datasheet figures of the emitters, when asked for: the α-opic figures (the equivalent
+// daylight luminance only with a luminance), the blue-light shares and the distance from the
+// reference white (its name in the text column white_reference between the two groups).
+// ELR to 0.1 µW/lm and DER to 4 decimals as CIE S 026 quotes D65's 1.3262 mW/lm, EDL to
+// 0.1 cd/m², shares to 0.01 %, Δu′v′ to 5 decimals like u′v′ and JNCD to 0.01 of a step.
+template <class F>
+std::function<std::optional<double>(const Row&)> of_datasheet(F f) {
+  return [f](const Row& row) -> std::optional<double> {
+    if (!row.emitter || !row.emitter->datasheet) return std::nullopt;
+    return f(*row.emitter->datasheet);
+  };
+}
+
+std::vector<Column> light_columns(bool with_luminance) {
+  using D = DatasheetFigures;
+  std::vector<Column> columns = {
+      {"melanopic_elr_mw_per_lm", of_datasheet([](const D& d) -> std::optional<double> {
+         if (!d.alpha_opic) return std::nullopt;
+         return d.alpha_opic->melanopic_elr_mw_per_lm;
+       }),
+       decimals(4)},
+      {"melanopic_der", of_datasheet([](const D& d) -> std::optional<double> {
+         if (!d.alpha_opic) return std::nullopt;
+         return d.alpha_opic->melanopic_der;
+       }),
+       decimals(4)}};
+  if (with_luminance) {
+    columns.push_back({"melanopic_edl_cd_m2",
+                       of_datasheet([](const D& d) { return d.melanopic_edl_cd_m2; }),
+                       decimals(1)});
+  }
+  columns.push_back({"blue_light_ratio_percent",
+                     of_datasheet([](const D& d) -> std::optional<double> {
+                       if (!d.blue_ratios) return std::nullopt;
+                       return d.blue_ratios->blue_light_ratio_percent;
+                     }),
+                     decimals(2)});
+  columns.push_back({"harmful_blue_share_percent",
+                     of_datasheet([](const D& d) -> std::optional<double> {
+                       if (!d.blue_ratios) return std::nullopt;
+                       return d.blue_ratios->harmful_blue_share_percent;
+                     }),
+                     decimals(2)});
+  return columns;
+}
+
+const std::vector<Column>& white_columns() {
+  using D = DatasheetFigures;
+  static const std::vector<Column> columns = {
+      {"white_delta_uv", of_datasheet([](const D& d) { return d.from_reference.delta_uv; }),
+       decimals(5)},
+      {"white_jncd", of_datasheet([](const D& d) { return d.from_reference.jncd; }), decimals(2)}};
+  return columns;
+}
+
+std::string white_reference_of(const Row& row) {
+  if (!row.emitter || !row.emitter->datasheet) return {};
+  return std::string(spectrum_display::reference_white(row.emitter->datasheet->reference).key);
+}
+
 // Beside an instrument export's emitters: the instrument's own figures as it wrote them, Lumora's
 // illuminance, and whether the two agree within the tolerances of instrument.hpp. Only in a report
 // that has such a row, so other reports keep their columns.
@@ -187,6 +247,15 @@ ReportTable report_table(const BatchReport& report) {
   ReportTable table;
   table.header = {"file", "sheet", "column", "class", "class_rule", "status", "reason"};
   for (const Column& column : number_columns()) table.header.emplace_back(column.name);
+  const bool datasheet = report.datasheet.has_value();
+  const std::vector<Column> light =
+      datasheet ? light_columns(report.datasheet->luminance_cd_m2.has_value())
+                : std::vector<Column>{};
+  if (datasheet) {
+    for (const Column& column : light) table.header.emplace_back(column.name);
+    table.header.emplace_back("white_reference");
+    for (const Column& column : white_columns()) table.header.emplace_back(column.name);
+  }
   const bool instrument = any_instrument(report);
   if (instrument) {
     for (const Column& column : instrument_columns()) table.header.emplace_back(column.name);
@@ -215,6 +284,11 @@ ReportTable report_table(const BatchReport& report) {
       }
     };
     add_numbers(number_columns());
+    if (datasheet) {
+      add_numbers(light);
+      cells.push_back({white_reference_of(row), false});
+      add_numbers(white_columns());
+    }
     if (instrument) {
       add_numbers(instrument_columns());
       cells.push_back({instrument_check(row), false});
@@ -251,6 +325,10 @@ std::string csv_report(const BatchReport& report) {
 
 std::string json_report(const BatchReport& report) {
   const bool instrument = any_instrument(report);
+  const bool datasheet = report.datasheet.has_value();
+  const std::vector<Column> light =
+      datasheet ? light_columns(report.datasheet->luminance_cd_m2.has_value())
+                : std::vector<Column>{};
   nlohmann::ordered_json rows = nlohmann::ordered_json::array();
   for (const Row& row : report.rows) {
     nlohmann::ordered_json item;
@@ -263,6 +341,15 @@ std::string json_report(const BatchReport& report) {
     item["reasons"] = row.verdict ? row.verdict->reasons : std::vector<std::string>{};
     for (const Column& column : number_columns()) {
       item[column.name] = json_number_or_null(column.value(row));
+    }
+    if (datasheet) {
+      for (const Column& column : light) item[column.name] = json_number_or_null(column.value(row));
+      const std::string white = white_reference_of(row);
+      item["white_reference"] =
+          white.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(white);
+      for (const Column& column : white_columns()) {
+        item[column.name] = json_number_or_null(column.value(row));
+      }
     }
     if (instrument) {
       for (const Column& column : instrument_columns()) {
@@ -300,6 +387,12 @@ std::string json_report(const BatchReport& report) {
   document["api_version"] = "1.0";
   document["illuminant"] = {
       {"name", report.illuminant}, {"x", report.illuminant_xy.x}, {"y", report.illuminant_xy.y}};
+  if (datasheet) {
+    const auto& white = spectrum_display::reference_white(report.datasheet->white);
+    document["white_reference"] = {
+        {"name", std::string(white.key)}, {"x", white.xy.x}, {"y", white.xy.y}};
+    document["luminance_cd_m2"] = json_number_or_null(report.datasheet->luminance_cd_m2);
+  }
   document["summary"] = {{"rows", report.rows.size()}, {"errors", errors}, {"failed", failed}};
   document["warnings"] = report.warnings;
   document["rows"] = std::move(rows);

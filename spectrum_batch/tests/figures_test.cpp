@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "spectrum_display/cct.hpp"
+#include "spectrum_display/panel.hpp"
 
 namespace spectrum_batch {
 namespace {
@@ -222,6 +223,119 @@ TEST(Emitters, DarknessAndOverflowHaveNoColourEachWithItsReason) {
     ASSERT_FALSE(figures.has_value()) << c.value;
     EXPECT_EQ(figures.error(), c.error) << c.value;
   }
+}
+
+// CIE S 026 measures every light against D65: the D65 table itself has a melanopic DER of 1 and
+// the ELR the standard publishes for it, 1.3262 mW/lm (CIE S 026/E:2018, to 4 decimals); its EDL
+// is its own luminance.
+TEST(Datasheet, TheD65TableIsTheMelanopicReference) {
+  const Illuminant d65 = cie_d65();
+  const auto figures =
+      emitter_figures(d65.values, false, spectrum_colorimeter::Observer::cie1931_1nm,
+                      DatasheetRequest{spectrum_display::ReferenceWhite::d65, 250.0});
+  ASSERT_TRUE(figures.has_value()) << figures.error();
+  ASSERT_TRUE(figures->datasheet && figures->datasheet->alpha_opic);
+  const DatasheetFigures& datasheet = *figures->datasheet;
+  EXPECT_NEAR(datasheet.alpha_opic->melanopic_der, 1, 1e-12);
+  EXPECT_NEAR(datasheet.alpha_opic->melanopic_elr_mw_per_lm, 1.3262, 5e-5);
+  ASSERT_TRUE(datasheet.melanopic_edl_cd_m2.has_value());
+  EXPECT_NEAR(*datasheet.melanopic_edl_cd_m2, 250, 1e-9);
+  // D65 measured through the CIE 1 nm observer against its published (0.3127, 0.3290): well
+  // inside a tenth of a JNCD.
+  EXPECT_LT(datasheet.from_reference.jncd, 0.1);
+  EXPECT_EQ(datasheet.reference, spectrum_display::ReferenceWhite::d65);
+}
+
+// Illuminant A's melanopic DER is the panel analysis's for the same light (one computation), and
+// near the published one: 100 lx of A is a melanopic EDI of 49.581 lx (the CIE S 026 worked
+// example of the Lighting Toolbox, frudawski.de/ciemedi), DER 0.49581; the product's V(λ) and
+// grid differ from that toolbox in the fourth decimal at most.
+TEST(Datasheet, IlluminantAHasThePanelsFigureAndAboutHalfOfDaylights) {
+  const Illuminant a = cie_a();
+  const auto figures =
+      emitter_figures(a.values, false, spectrum_colorimeter::Observer::product, DatasheetRequest{});
+  ASSERT_TRUE(figures.has_value()) << figures.error();
+  ASSERT_TRUE(figures->datasheet && figures->datasheet->alpha_opic &&
+              figures->datasheet->blue_ratios);
+  const Grid clear = filled(1);
+  spectrum_display::PanelInput panel;
+  panel.backlight = a.values;
+  panel.cf_r = clear;
+  panel.cf_g = clear;
+  panel.cf_b = clear;
+  panel.alpha_opic = true;
+  panel.blue_ratios = true;
+  const auto analysis = spectrum_display::analyze_panel(panel);
+  ASSERT_TRUE(analysis.has_value());
+  const auto& backlight = analysis->backlight;
+  EXPECT_EQ(figures->datasheet->alpha_opic->melanopic_der, backlight.alpha_opic->melanopic_der);
+  EXPECT_EQ(figures->datasheet->alpha_opic->melanopic_elr_mw_per_lm,
+            backlight.alpha_opic->melanopic_elr_mw_per_lm);
+  EXPECT_EQ(figures->datasheet->blue_ratios->blue_light_ratio_percent,
+            backlight.blue_ratios->blue_light_ratio_percent);
+  EXPECT_EQ(figures->datasheet->blue_ratios->harmful_blue_share_percent,
+            backlight.blue_ratios->harmful_blue_share_percent);
+  EXPECT_NEAR(figures->datasheet->alpha_opic->melanopic_der, 0.49581, 2e-3);
+  EXPECT_FALSE(figures->datasheet->melanopic_edl_cd_m2.has_value()) << "no luminance, no EDL";
+}
+
+// The two blue shares counted on lines of light: 400–500 nm in 380–700 nm, 415–455 nm in 400–500.
+TEST(Datasheet, BlueSharesOfLinesOfLight) {
+  const struct {
+    std::vector<int> lines_nm;
+    double blue_percent;
+    double harmful_percent;
+  } cases[] = {
+      {{450}, 100, 100},                      // all blue, all of it in 415–455
+      {{450, 600}, 50, 100},                  // half the light blue
+      {{405, 450}, 100, 50},                  // blue, half of it in 415–455
+      {{405, 470, 600, 650}, 50, 0},          // the blue outside 415–455
+      {{415, 455, 500, 520}, 75, 200.0 / 3},  // band edges count in
+  };
+  for (const auto& c : cases) {
+    const auto figures = emitter_figures(
+        spike(c.lines_nm), false, spectrum_colorimeter::Observer::product, DatasheetRequest{});
+    ASSERT_TRUE(figures.has_value()) << figures.error();
+    const auto& ratios = figures->datasheet->blue_ratios;
+    ASSERT_TRUE(ratios.has_value());
+    EXPECT_NEAR(ratios->blue_light_ratio_percent, c.blue_percent, 1e-9) << c.lines_nm.front();
+    ASSERT_TRUE(ratios->harmful_blue_share_percent.has_value());
+    EXPECT_NEAR(*ratios->harmful_blue_share_percent, c.harmful_percent, 1e-9) << c.lines_nm.front();
+  }
+  // Light only beyond 700 nm has a colour but no blue share.
+  const auto deep_red = emitter_figures(
+      spike({720}), false, spectrum_colorimeter::Observer::product, DatasheetRequest{});
+  ASSERT_TRUE(deep_red.has_value());
+  EXPECT_FALSE(deep_red->datasheet->blue_ratios.has_value());
+}
+
+// A white exactly at its reference is 0 JNCD away; one 0.008 off in u′v′ is 2 JNCDs (0.004 each:
+// VESA FPDM 2.0), in any direction.
+TEST(Datasheet, WhiteToleranceCountsJncdsFromTheChosenReference) {
+  using spectrum_display::ReferenceWhite;
+  for (const auto& info : spectrum_display::reference_whites()) {
+    const Uv at = *spectrum_display::uv_from_xy(info.xy);
+    const DatasheetRequest request{info.id, std::nullopt};
+    const auto same = datasheet_figures(filled(1), at, request);
+    EXPECT_EQ(same.from_reference.delta_uv, 0) << info.key;
+    EXPECT_EQ(same.from_reference.jncd, 0) << info.key;
+    EXPECT_EQ(same.reference, info.id);
+    const double d = 0.008 / std::sqrt(2.0);
+    const auto off = datasheet_figures(filled(1), Uv{at.u + d, at.v - d}, request);
+    EXPECT_NEAR(off.from_reference.delta_uv, 0.008, 1e-12) << info.key;
+    EXPECT_NEAR(off.from_reference.jncd, 2, 1e-9) << info.key;
+  }
+  // The Planckian radiator at 9300 K, through the product's observer, is the 9300K white.
+  const auto planck = emitter_figures(spectrum_display::planck_spectrum(9300), false,
+                                      spectrum_colorimeter::Observer::product,
+                                      DatasheetRequest{ReferenceWhite::k9300, std::nullopt});
+  ASSERT_TRUE(planck.has_value());
+  EXPECT_NEAR(planck->datasheet->from_reference.jncd, 0, 1e-9);
+  // The same light is far from D50 (≈ 5000 K): tens of JNCDs.
+  const auto from_d50 = emitter_figures(spectrum_display::planck_spectrum(9300), false,
+                                        spectrum_colorimeter::Observer::product,
+                                        DatasheetRequest{ReferenceWhite::d50, std::nullopt});
+  EXPECT_GT(from_d50->datasheet->from_reference.jncd, 10);
 }
 
 }  // namespace

@@ -168,5 +168,90 @@ TEST(Emitters, ALightFarFromThePlanckianLocusHasDuvButNoCct) {
   EXPECT_EQ(rows[0]["duv"].get<double>(), report.rows[0].emitter->cct->duv);
 }
 
+// The datasheet columns come only when asked for, after the number columns, filled for emitters
+// and empty for filters, the same figures in every form; an emitter with no light below 700 nm
+// keeps its other figures and says why it has no blue shares.
+TEST(Datasheet, ColumnsOnlyWhenAskedForAndTheSameInEveryForm) {
+  const std::string datasheet_names[] = {"melanopic_elr_mw_per_lm",
+                                         "melanopic_der",
+                                         "melanopic_edl_cd_m2",
+                                         "blue_light_ratio_percent",
+                                         "harmful_blue_share_percent",
+                                         "white_reference",
+                                         "white_delta_uv",
+                                         "white_jncd"};
+  const BatchReport plain = sample_report();
+  for (const auto& name : datasheet_names) {
+    EXPECT_EQ(std::ranges::count(report_table(plain).header, name), 0) << name;
+    EXPECT_FALSE(json_report(plain).contains(name)) << name;
+  }
+
+  std::string text = "nm,CF_G,LED,deep red\n";
+  for (int nm = 380; nm <= 780; nm += 5) {
+    text += std::to_string(nm) + "," + (nm > 500 && nm < 560 ? "0.8" : "0.05") + "," +
+            (nm == 450 || nm == 600 ? "1" : "0") + "," + (nm == 720 ? "1" : "0") + "\n";
+  }
+  BatchOptions options;
+  options.datasheet = DatasheetRequest{spectrum_display::ReferenceWhite::d50, 200.0};
+  const BatchReport report = run_batch(std::vector<InputFile>{{"a.csv", text, {}}}, options);
+  ASSERT_EQ(report.rows.size(), 3u);
+  const ReportTable table = report_table(report);
+  const auto column = [&](std::string_view name) {
+    const auto at = std::ranges::find(table.header, name);
+    EXPECT_NE(at, table.header.end()) << name;
+    return static_cast<std::size_t>(at - table.header.begin());
+  };
+  // In this order, right after the columns every report has.
+  const auto first = column("covered_last_nm") + 1;
+  for (std::size_t i = 0; i < std::size(datasheet_names); ++i) {
+    EXPECT_EQ(table.header[first + i], datasheet_names[i]);
+  }
+  for (const auto& name : datasheet_names) EXPECT_EQ(table.rows[0][column(name)].text, "") << name;
+  const auto& led = table.rows[1];
+  // Two equal lines at 450 and 600 nm: half the light blue, all of that in 415–455 nm.
+  EXPECT_EQ(led[column("blue_light_ratio_percent")].text, "50.00");
+  EXPECT_EQ(led[column("harmful_blue_share_percent")].text, "100.00");
+  EXPECT_EQ(led[column("white_reference")].text, "D50");
+  const auto& figures = *report.rows[1].emitter->datasheet;
+  EXPECT_EQ(std::stod(led[column("melanopic_edl_cd_m2")].text),
+            std::round(figures.alpha_opic->melanopic_der * 200 * 10) / 10);
+  EXPECT_NEAR(std::stod(led[column("white_jncd")].text),
+              std::stod(led[column("white_delta_uv")].text) / 0.004, 0.01);
+  const auto& red = table.rows[2];
+  EXPECT_EQ(red[column("blue_light_ratio_percent")].text, "");
+  EXPECT_NE(red[column("melanopic_der")].text, "");
+  EXPECT_EQ(report.rows[2].warnings, std::vector<std::string>{"380–700 nm 没有光，无蓝光比例"});
+
+  const auto document = nlohmann::json::parse(json_report(report));
+  EXPECT_EQ(document["white_reference"]["name"], "D50");
+  EXPECT_EQ(document["white_reference"]["x"], 0.3457);
+  EXPECT_EQ(document["luminance_cd_m2"], 200.0);
+  const auto& rows = document["rows"];
+  EXPECT_EQ(rows[1]["melanopic_der"].get<double>(), figures.alpha_opic->melanopic_der);
+  EXPECT_EQ(rows[1]["white_jncd"].get<double>(), figures.from_reference.jncd);
+  EXPECT_TRUE(rows[0]["white_reference"].is_null());
+  EXPECT_TRUE(rows[2]["blue_light_ratio_percent"].is_null());
+
+  // The workbook carries the same header, the reference white as text, DER as a number.
+  const auto bytes = xlsx_report(report);
+  ASSERT_TRUE(bytes.has_value()) << bytes.error();
+  const auto workbook = spectrum_files::read_workbook(*bytes, spectrum_files::WorkbookFormat::xlsx);
+  ASSERT_TRUE(workbook.has_value() && workbook->front().text.has_value());
+  const auto sheet_lines = split(*workbook->front().text, '\n');
+  ASSERT_EQ(sheet_lines.size(), 4u);
+  EXPECT_EQ(split(sheet_lines[0], '\t'), table.header);
+  const auto led_cells = split(sheet_lines[2], '\t');
+  EXPECT_EQ(led_cells[column("white_reference")], "D50");
+  EXPECT_EQ(std::stod(led_cells[column("melanopic_der")]),
+            std::stod(led[column("melanopic_der")].text));
+
+  // Without a luminance there is no EDL column.
+  options.datasheet->luminance_cd_m2.reset();
+  const ReportTable without =
+      report_table(run_batch(std::vector<InputFile>{{"a.csv", text, {}}}, options));
+  EXPECT_EQ(std::ranges::count(without.header, "melanopic_edl_cd_m2"), 0);
+  EXPECT_EQ(std::ranges::count(without.header, "melanopic_der"), 1);
+}
+
 }  // namespace
 }  // namespace spectrum_batch

@@ -1,6 +1,7 @@
 #include "spectrum_display/ucs.hpp"
 
 #include <cmath>
+#include <numbers>
 
 #include "spectrum_grid/grid.hpp"
 
@@ -21,6 +22,25 @@ std::optional<Uv> uv_from_xy(const Xy& xy) { return ratio(xy.x, xy.y, -2 * xy.x 
 
 std::optional<Uv> uv_from_xyz(const Xyz& xyz) {
   return ratio(xyz.X, xyz.Y, xyz.X + 15 * xyz.Y + 3 * xyz.Z);
+}
+
+std::optional<Xy> xy_from_uv(const Uv& uv) {
+  const double denominator = 6 * uv.u - 16 * uv.v + 12;
+  if (!(denominator > 0) || !std::isfinite(denominator)) return std::nullopt;
+  const Xy xy{9 * uv.u / denominator, 4 * uv.v / denominator};
+  if (!std::isfinite(xy.x) || !std::isfinite(xy.y)) return std::nullopt;
+  return xy;
+}
+
+std::vector<Xy> uv_circle_in_xy(const Uv& centre, double radius, std::size_t count) {
+  std::vector<Xy> out;
+  out.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const double angle = 2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(count);
+    const Uv point{centre.u + radius * std::cos(angle), centre.v + radius * std::sin(angle)};
+    if (const auto xy = xy_from_uv(point)) out.push_back(*xy);
+  }
+  return out;
 }
 
 std::vector<LocusPoint> spectral_locus_uv() {

@@ -13,6 +13,46 @@ namespace {
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
+// Back from u′v′ to xy: E's (4/19, 9/19) is (1/3, 1/3), D65's published u′v′ its published xy to
+// the digits given (CIE 15:2004 Table T.3), and any xy goes round and comes back; a u′v′ with
+// 6u′ − 16v′ + 12 ≤ 0 has no xy.
+TEST(Uv, BackToXyIsTheInverse) {
+  const auto e = xy_from_uv({4.0 / 19, 9.0 / 19});
+  ASSERT_TRUE(e.has_value());
+  EXPECT_NEAR(e->x, 1.0 / 3, 1e-15);
+  EXPECT_NEAR(e->y, 1.0 / 3, 1e-15);
+  const auto d65 = xy_from_uv({0.1978, 0.4683});
+  ASSERT_TRUE(d65.has_value());
+  EXPECT_NEAR(d65->x, 0.31272, 1e-4);
+  EXPECT_NEAR(d65->y, 0.32903, 1e-4);
+  for (const Xy xy : {Xy{0.64, 0.33}, Xy{0.15, 0.06}, Xy{0.27, 0.26}, Xy{0.708, 0.292}}) {
+    const auto back = xy_from_uv(*uv_from_xy(xy));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_NEAR(back->x, xy.x, 1e-15);
+    EXPECT_NEAR(back->y, xy.y, 1e-15);
+  }
+  EXPECT_FALSE(xy_from_uv({0, 0.75}).has_value());  // denominator 0
+  EXPECT_FALSE(xy_from_uv({nan, 0.4}).has_value());
+}
+
+// The u′v′ circle's image in xy: every point Δu′v′ = radius from the centre, at equal angles.
+TEST(Uv, ACircleInUvIsDrawnThroughPointsAtItsRadius) {
+  const Uv centre = *uv_from_xy({0.27, 0.26});
+  const auto points = uv_circle_in_xy(centre, 0.01, 72);
+  ASSERT_EQ(points.size(), 72u);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const Uv uv = *uv_from_xy(points[i]);
+    EXPECT_NEAR(std::hypot(uv.u - centre.u, uv.v - centre.v), 0.01, 1e-14) << i;
+    const double angle = std::atan2(uv.v - centre.v, uv.u - centre.u);
+    const double expected = 2 * M_PI * static_cast<double>(i) / 72;
+    EXPECT_NEAR(std::remainder(angle - expected, 2 * M_PI), 0, 1e-9) << i;
+  }
+  // Starting towards +u′: the first point lies right of the centre in u′ and at its v′.
+  const Uv first = *uv_from_xy(points.front());
+  EXPECT_NEAR(first.v, centre.v, 1e-14);
+  EXPECT_GT(first.u, centre.u);
+}
+
 TEST(Uv, OfPublishedWhitePointsMatchesTheirPublishedUv) {
   // CIE 15:2004 Table T.3 (CIE 1931 2°): xy and u′v′ of D65 and A, to four decimals in u′v′.
   // Equal-energy E: (1/3, 1/3) gives (4/19, 9/19) exactly.

@@ -85,6 +85,13 @@ std::string message(const ExploreError& error) {
             return refused(e.section,
                            fmt::format("{} \"{}\" 已是一列 (already a column)", e.key, e.given));
           },
+          [](const PeakNotFreeToMove& e) {
+            return refused(e.section,
+                           fmt::format("{} 无法变化：channels.{} 的光源是 \"{}\"，不随请求的峰值"
+                                       "改变，只有 \"model\" 与 \"template\" 按峰值生成光谱 "
+                                       "(the {} channel's source does not take a peak)",
+                                       e.key, e.channel, e.source, e.channel));
+          },
           [](const ChecksNotAList&) {
             return refused(Section::design, "checks 须为 \"all\" 或 1–4 的列表");
           },

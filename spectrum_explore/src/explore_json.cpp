@@ -149,6 +149,24 @@ Read<SweepSpec> read_ranges(const Document& document, Section section) {
       *range = *read;
     }
   }
+  // A peak range needs a channel that makes its spectrum from the peak.
+  if (document.base.channels) {
+    const std::pair<const char*, spectrum_lumora::Channel> peaks[] = {
+        {"blue_peak_nm", spectrum_lumora::Channel::blue},
+        {"green_peak_nm", spectrum_lumora::Channel::green}};
+    for (const auto& [key, channel] : peaks) {
+      const auto& source = channel == spectrum_lumora::Channel::blue
+                               ? document.base.channels->blue
+                               : document.base.channels->green;
+      const bool takes_peak = std::holds_alternative<spectrum_lumora::BuiltinModel>(source) ||
+                              std::holds_alternative<spectrum_lumora::TemplateLed>(source);
+      if (!takes_peak && spectrum_text::find_member(*document.section, key) != nullptr) {
+        return std::unexpected(PeakNotFreeToMove{section, key,
+                                                 std::string(spectrum_lumora::channel_key(channel)),
+                                                 std::string(spectrum_lumora::source_key(source))});
+      }
+    }
+  }
   if (const auto* member = spectrum_text::find_member(*document.section, "green_current_ma")) {
     auto read = read_range(*member, section, "green_current_ma");
     if (!read) return std::unexpected(read.error());

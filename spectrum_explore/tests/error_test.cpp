@@ -48,6 +48,10 @@ TEST(ExploreTexts, EachRecordKeepsItsWording) {
        "panel_blue_light_ratio_percent, panel_harmful_blue_share_percent"},
       {message(ColumnRepeated{Section::sweep, "columns[0]", "white_x"}),
        "扫描设置非法: columns[0] \"white_x\" 已是一列 (already a column)"},
+      {message(PeakNotFreeToMove{Section::sweep, "green_peak_nm", "green", "split_gaussian"}),
+       "扫描设置非法: green_peak_nm 无法变化：channels.green 的光源是 \"split_gaussian\"，"
+       "不随请求的峰值改变，只有 \"model\" 与 \"template\" 按峰值生成光谱 (the green "
+       "channel's source does not take a peak)"},
       {message(ChecksNotAList{}), "逆向设计设置非法: checks 须为 \"all\" 或 1–4 的列表"},
       {message(CheckNotAnItem{1}), "逆向设计设置非法: checks 的每一项须为 1、2、3 或 4"},
       {message(AmountNegative{"filter_percent", -2}), "容差分析设置非法: filter_percent 不能为负"},

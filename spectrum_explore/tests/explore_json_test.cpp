@@ -150,6 +150,54 @@ TEST(ReadExplore, MistakesAreNamedInTheMessage) {
   }
 }
 
+// A channel whose spectrum is given (fixed, measured, or a band with its own peak) makes the
+// same light at every peak: a range over that peak is refused, naming the key and the source; a
+// model or template channel, and the other channel's peak, still sweep.
+TEST(ReadExplore, APeakRangeOverAChannelThatIgnoresThePeakIsRefused) {
+  std::string flat = "[";
+  for (int i = 0; i < 401; ++i) flat += i == 0 ? "1" : ", 1";
+  flat += "]";
+  const std::string fixed_blue = R"({"channels": {"blue": {"spectrum": )" + flat + "}}, ";
+  const std::string band_green =
+      R"({"channels": {"green": {"gaussian": {"peak_nm": 528, "fwhm_nm": 30}}}, )";
+  const std::string measured_blue =
+      R"({"channels": {"blue": {"measured": [{"current_ma": 20, "spectrum": )" + flat + "}]}}, ";
+  const struct {
+    std::string text;
+    const char* says;  // empty: read
+  } cases[] = {
+      {fixed_blue + R"("sweep": {"blue_peak_nm": [440, 460, 5]}})",
+       "扫描设置非法: blue_peak_nm 无法变化：channels.blue 的光源是 \"spectrum\"，不随请求的峰值"
+       "改变，只有 \"model\" 与 \"template\" 按峰值生成光谱 (the blue channel's source does "
+       "not take a peak)"},
+      {fixed_blue + R"("sweep": {"blue_peak_nm": 450}})", "blue_peak_nm 无法变化"},
+      {measured_blue + R"("sweep": {"blue_peak_nm": [440, 460, 5]}})",
+       "channels.blue 的光源是 \"measured\""},
+      {band_green + R"("sweep": {"green_peak_nm": [520, 540, 5]}})",
+       "green_peak_nm 无法变化：channels.green 的光源是 \"gaussian\""},
+      {fixed_blue + R"("sweep": {"green_peak_nm": [520, 540, 5], "current_ma": [10, 30, 10]}})",
+       ""},
+      {band_green + R"("sweep": {"blue_peak_nm": [440, 460, 5]}})", ""},
+      {R"({"channels": {"blue": {"template": )" + flat +
+           R"(}}, "sweep": {"blue_peak_nm": [440, 460, 5]}})",
+       ""},
+  };
+  for (const auto& c : cases) {
+    const auto spec = read_sweep(c.text);
+    if (c.says[0] == '\0') {
+      EXPECT_TRUE(spec) << spec.error();
+      continue;
+    }
+    ASSERT_FALSE(spec) << c.text.substr(c.text.size() - 60);
+    EXPECT_NE(spec.error().find(c.says), std::string::npos) << spec.error();
+  }
+  // The inverse design reads its ranges the same way.
+  const auto goal = read_design(fixed_blue + R"("design": {"blue_peak_nm": [440, 460, 5]}})");
+  ASSERT_FALSE(goal);
+  EXPECT_NE(goal.error().find("逆向设计设置非法: blue_peak_nm 无法变化"), std::string::npos)
+      << goal.error();
+}
+
 TEST(ReadExplore, ColumnsAndTheNewLimitsAreReadInTheirOrder) {
   const auto spec = read_sweep(
       R"({"sweep": {"columns": ["panel_bt2020_volume_percent", "panel_melanopic_der"]}})");

@@ -2,10 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
+#include "spectrum_display/colour_volume.hpp"
 #include "spectrum_display/gamut_coverage.hpp"
+#include "spectrum_display/white_tolerance.hpp"
 #include "spectrum_lumora/blue_light_story.hpp"
 #include "spectrum_text/format.hpp"
 #include "spectrum_text/markup.hpp"
@@ -93,9 +97,13 @@ std::string inputs_section(const DesignPage& page) {
           figure("/shares/1", report.shares[1], Shown{Shown::fixed_point, 1, 100 / total}) +
           " % : " +
           figure("/shares/2", report.shares[2], Shown{Shown::fixed_point, 1, 100 / total}) + " %");
-  rows += row("目标白点", "(" + figure("/target/x", report.target.x, four) + ", " +
-                              figure("/target/y", report.target.y, four) + ") ± " +
-                              spectrum_text::shortest(report.target.tolerance));
+  const std::string target_xy = "(" + figure("/target/x", report.target.x, four) + ", " +
+                                figure("/target/y", report.target.y, four) + ")";
+  rows +=
+      row("目标白点",
+          report.target.space == spectrum_lumora::TargetSpace::uv
+              ? target_xy + "，u′v′ 圆 Δu′v′ ≤ " + spectrum_text::shortest(report.target.tolerance)
+              : target_xy + " ± " + spectrum_text::shortest(report.target.tolerance));
   if (input.panel) {
     rows += row("屏幕亮度", spectrum_text::shortest(input.panel->luminance_cd_m2) + " cd/m²");
     rows += row("面板透过率", input.panel->transmission ? "给定" : "1（未给定）");
@@ -124,6 +132,12 @@ std::string diagrams_section(const DesignPage& page) {
       "<span class=\"sw\" style=\"background:#111\"></span>面板基色 "
       "<span class=\"sw dash\" style=\"border-color:#555\"></span>通道基色 R1-G1-B1 "
       "<span class=\"sw\" style=\"background:#2ca02c\"></span>目标 ○ 背光白点 ◆ 面板白点 ";
+  if (page.report.target.space == spectrum_lumora::TargetSpace::uv) {
+    // Said once: the green curve is a circle in u′v′ and only its image in xy.
+    legend = "<span class=\"sw\" style=\"background:#2ca02c\"></span>目标 Δu′v′ ≤ " +
+             spectrum_text::shortest(page.report.target.tolerance) +
+             "（u′v′ 图中为圆，xy 图中为该圆的像） ○ 背光白点 ◆ 面板白点 ";
+  }
   static constexpr const char* colours[] = {"#7f7f7f", "#c58a1b", "#7b52ab", "#a0a0a0", "#1f77b4"};
   for (std::size_t r = 0; r < spectrum_display::reference_gamuts.size(); ++r) {
     legend += fmt::format("<span class=\"sw dash\" style=\"border-color:{}\"></span>{} ",
@@ -209,6 +223,151 @@ std::string panel_section(const spectrum_display::PanelAnalysis& panel) {
   return "<h2>面板</h2>\n<table class=\"kv\">\n" + rows + "</table>\n";
 }
 
+// A cell of the datasheet table: the figure, or "—" when that white has none.
+std::string cell(const std::optional<std::string>& shown) {
+  return "<td>" + shown.value_or("—") + "</td>";
+}
+
+// The α-opic figures and blue-light shares of the backlight and the panel white side by side, as
+// the JSON report holds them under /panel/backlight and /panel/white; "" when neither has any.
+std::string light_rows(const spectrum_display::PanelAnalysis& panel) {
+  using spectrum_display::AlphaOpicFigures;
+  using spectrum_display::BlueRatios;
+  const std::pair<const char*, const std::optional<AlphaOpicFigures>*> alpha[] = {
+      {"/panel/backlight", &panel.backlight.alpha_opic}, {"/panel/white", &panel.white.alpha_opic}};
+  const std::pair<const char*, const std::optional<BlueRatios>*> blue[] = {
+      {"/panel/backlight", &panel.backlight.blue_ratios},
+      {"/panel/white", &panel.white.blue_ratios}};
+  std::string rows;
+  const auto alpha_row = [&](std::string_view label, std::string_view key,
+                             double AlphaOpicFigures::*member, Shown shown) {
+    rows += fmt::format("<tr><th>{}</th>", label);
+    for (const auto& [at, figures] : alpha) {
+      rows += cell(*figures ? std::optional(figure(fmt::format("{}/alpha_opic/{}", at, key),
+                                                   (**figures).*member, shown))
+                            : std::nullopt);
+    }
+    rows += "</tr>\n";
+  };
+  if (panel.backlight.alpha_opic || panel.white.alpha_opic) {
+    alpha_row("亮度 (cd/m²)", "luminance_cd_m2", &AlphaOpicFigures::luminance_cd_m2,
+              Shown{Shown::significant, 4});
+    alpha_row("褪黑素效能 ELR (mW/lm)", "melanopic_elr_mw_per_lm",
+              &AlphaOpicFigures::melanopic_elr_mw_per_lm, four);
+    alpha_row("褪黑素日光效能比 DER", "melanopic_der", &AlphaOpicFigures::melanopic_der, four);
+    alpha_row("褪黑素等效日光亮度 EDL (cd/m²)", "melanopic_edl_cd_m2",
+              &AlphaOpicFigures::melanopic_edl_cd_m2, one_decimal);
+    static constexpr const char* names[] = {"S 锥", "M 锥", "L 锥", "视杆", "褪黑素"};
+    for (const auto a : spectrum_display::all_alpha_opic) {
+      const auto index = static_cast<std::size_t>(a);
+      rows += fmt::format("<tr><th>α-opic 辐亮度 {} (W·m⁻²·sr⁻¹)</th>", names[index]);
+      for (const auto& [at, figures] : alpha) {
+        rows += cell(*figures
+                         ? std::optional(figure(fmt::format("{}/alpha_opic/radiance_w_m2_sr/{}", at,
+                                                            spectrum_display::alpha_opic_key(a)),
+                                                (**figures).radiance_w_m2_sr[index],
+                                                Shown{Shown::significant, 4}))
+                         : std::nullopt);
+      }
+      rows += "</tr>\n";
+    }
+  }
+  if (panel.backlight.blue_ratios || panel.white.blue_ratios) {
+    const auto blue_row = [&](std::string_view label, std::string_view key, const auto& value_of) {
+      rows += fmt::format("<tr><th>{}</th>", label);
+      for (const auto& [at, ratios] : blue) {
+        std::optional<std::string> shown;
+        if (*ratios) {
+          if (const std::optional<double> value = value_of(**ratios)) {
+            shown = figure(fmt::format("{}/blue_ratios/{}", at, key), *value,
+                           Shown{Shown::fixed_point, 2});
+          }
+        }
+        rows += cell(shown);
+      }
+      rows += "</tr>\n";
+    };
+    blue_row(
+        "蓝光比例 400–500 nm / 全部 (%)", "blue_light_ratio_percent",
+        [](const BlueRatios& r) -> std::optional<double> { return r.blue_light_ratio_percent; });
+    blue_row("蓝光比例等级 (%)", "blue_light_ratio_grade_percent",
+             [](const BlueRatios& r) { return r.blue_light_ratio_grade_percent; });
+    blue_row("415–455 nm / 400–500 nm (%)", "harmful_blue_share_percent",
+             [](const BlueRatios& r) { return r.harmful_blue_share_percent; });
+  }
+  return rows;
+}
+
+// Both whites' Δu′v′ and JNCDs from the target and from the reference white.
+std::string white_tolerance_rows(const spectrum_display::WhiteTolerance& tolerance) {
+  const auto distance = [](const std::string& at, const spectrum_display::WhiteDistance& d) {
+    return "<td>" + figure(at + "/delta_uv", d.delta_uv, Shown{Shown::fixed_point, 5}) + "（" +
+           figure(at + "/jncd", d.jncd, Shown{Shown::fixed_point, 2}) + " JNCD）</td>";
+  };
+  const std::string reference(spectrum_display::reference_white(tolerance.reference).key);
+  return "<tr><th>Δu′v′ 距目标白点</th>" +
+         distance("/panel/white_tolerance/backlight/from_target", tolerance.backlight_from_target) +
+         distance("/panel/white_tolerance/white/from_target", tolerance.white_from_target) +
+         "</tr>\n<tr><th>Δu′v′ 距参考白点 " + markup_escaped(reference) + "</th>" +
+         distance("/panel/white_tolerance/backlight/from_reference",
+                  tolerance.backlight_from_reference) +
+         distance("/panel/white_tolerance/white/from_reference", tolerance.white_from_reference) +
+         "</tr>\n";
+}
+
+// The CIELAB colour volume, its coverage of each reference and its gamut rings as numbers: per
+// L* the volume up to it and the smallest and largest chroma radius over the hue sectors (each
+// pointing at its sector in the JSON report).
+std::string colour_volume_table(const std::optional<spectrum_display::ColourVolume>& volume) {
+  if (!volume) {
+    return "<p>面板白点的 X 或 Z 不为正，没有 CIELAB 色彩体积。</p>\n";
+  }
+  constexpr Shown whole{Shown::fixed_point, 0};
+  std::string out = "<p>CIELAB 色彩体积（IEC 62977-3-5，D50，Bradford）：" +
+                    figure("/panel/colour_volume/volume", volume->volume, whole) + "；覆盖 ";
+  for (std::size_t i = 0; i < volume->coverage.size(); ++i) {
+    const auto& c = volume->coverage[i];
+    out += fmt::format("{}{} ", i == 0 ? "" : "，",
+                       markup_escaped(spectrum_display::reference_gamut(c.reference).name)) +
+           figure(fmt::format("/panel/colour_volume/coverage/{}/coverage_percent", i),
+                  c.coverage_percent, one_decimal) +
+           " %";
+  }
+  out +=
+      "。</p>\n<table class=\"grid\">\n<tr><th>色域环 L*</th><th>至此 L* 的体积</th><th>色度半径 "
+      "最小–最大</th></tr>\n";
+  for (std::size_t r = 0; r < volume->rings.size(); ++r) {
+    const auto& ring = volume->rings[r];
+    const std::string at = fmt::format("/panel/colour_volume/rings/rings/{}/", r);
+    const auto [low, high] = std::ranges::minmax_element(ring.radius);
+    const auto index = [&](auto it) { return static_cast<std::size_t>(it - ring.radius.begin()); };
+    out += "<tr><td>" + figure(at + "l_star", ring.l_star, whole) + "</td><td>" +
+           figure(at + "volume", ring.volume, whole) + "</td><td>" +
+           figure(at + fmt::format("radius/{}", index(low)), *low, one_decimal) + "–" +
+           figure(at + fmt::format("radius/{}", index(high)), *high, one_decimal) + "</td></tr>\n";
+  }
+  return out + "</table>\n";
+}
+
+// The panel's datasheet figures, each part only when the request asked for it; nothing (the page
+// as before) when it asked for none.
+std::string datasheet_section(const spectrum_display::PanelAnalysis& panel) {
+  const std::string light = light_rows(panel);
+  if (light.empty() && !panel.white_tolerance && !panel.colour_volume) return "";
+  std::string out = "<h2>规格书指标</h2>\n";
+  if (!light.empty() || panel.white_tolerance) {
+    out += "<table class=\"grid\">\n<tr><th></th><th>背光</th><th>面板白点</th></tr>\n" + light;
+    if (panel.white_tolerance) out += white_tolerance_rows(*panel.white_tolerance);
+    out += "</table>\n";
+    if (panel.white_tolerance) {
+      out += "<p>1 JNCD = Δu′v′ " + spectrum_text::shortest(spectrum_display::jncd_delta_uv) +
+             "（VESA FPDM 2.0）。</p>\n";
+    }
+  }
+  if (panel.colour_volume) out += colour_volume_table(*panel.colour_volume);
+  return out;
+}
+
 std::string blue_light_section(const spectrum_lumora::StudioReport& report) {
   const spectrum_lumora::BlueLightStory story = spectrum_lumora::blue_light_story(report);
   const auto line = [](const spectrum_lumora::BlueLightFigure& f) {
@@ -280,10 +439,14 @@ std::string tolerance_section(const DesignPage& page) {
                                                  spectrum_text::fixed(cloud.delta_uv_p95, 4));
   rows += row("仍在目标容差内", spectrum_text::fixed(cloud.target_hit_share * 100, 1) + " %");
   rows += row("四项全部通过", spectrum_text::fixed(cloud.all_checks_pass_share * 100, 1) + " %");
+  const std::string target = page.report.target.space == spectrum_lumora::TargetSpace::uv
+                                 ? "目标 Δu′v′ ≤ " +
+                                       spectrum_text::shortest(page.report.target.tolerance) +
+                                       " 的 u′v′ 圆在 xy 中的像（绿线）"
+                                 : std::string("目标 ± 容差（绿框）");
   return "<h2>生产容差</h2>\n<figure>" + tolerance_svg(page) +
-         "<figcaption>样本白点（红点，放大；上面两张色度图里也画了它们）、标称设计（圈）与目标 ± "
-         "容差（绿框）</figcaption></figure>\n<table class=\"kv\">\n" +
-         rows + "</table>\n";
+         "<figcaption>样本白点（红点，放大；上面两张色度图里也画了它们）、标称设计（圈）与" +
+         target + "</figcaption></figure>\n<table class=\"kv\">\n" + rows + "</table>\n";
 }
 
 constexpr std::string_view style = R"(
@@ -325,6 +488,7 @@ std::string design_page_html(const DesignPage& page) {
   if (const auto& panel = page.report.panel) {
     out += coverage_section(*panel);
     out += panel_section(*panel);
+    out += datasheet_section(*panel);
   }
   out += blue_light_section(page.report);
   out += judgement_section(page.report.check);

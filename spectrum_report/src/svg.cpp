@@ -11,6 +11,7 @@
 #include "spectrum_display/gamut_coverage.hpp"
 #include "spectrum_display/ucs.hpp"
 #include "spectrum_grid/grid.hpp"
+#include "spectrum_text/format.hpp"
 
 namespace spectrum_report {
 namespace {
@@ -73,6 +74,17 @@ std::string svg_open(double width, double height, const char* label) {
 }
 
 }  // namespace
+
+std::vector<Xy> target_circle_xy(const spectrum_lumora::TargetWhitePoint& target) {
+  const auto centre = spectrum_display::uv_from_xy({target.x, target.y});
+  if (!centre) return {};
+  return spectrum_display::uv_circle_in_xy(*centre, target.tolerance, target_circle_points);
+}
+
+std::string target_circle_title(const spectrum_lumora::TargetWhitePoint& target, Diagram diagram) {
+  return fmt::format("目标 Δu′v′ ≤ {}（u′v′ 中的圆{}）", spectrum_text::shortest(target.tolerance),
+                     diagram == Diagram::xy ? "，此处为其在 xy 中的像" : "");
+}
 
 std::string spectrum_svg(const spectrum_lumora::StudioReport& report) {
   constexpr std::size_t n = spectrum_grid::count;
@@ -176,7 +188,12 @@ std::string chromaticity_svg(Diagram diagram, const DesignPage& page) {
     }
   }
   const auto& target = page.report.target;
-  if (xy) {
+  if (target.space == spectrum_lumora::TargetSpace::uv) {
+    // The tolerance is a circle in u′v′; in xy its image, through the same points.
+    out += fmt::format(
+        R"svg(<polygon fill="none" stroke="#2ca02c" stroke-width="1.2" points="{}"><title>{}</title></polygon>)svg",
+        points(f, polygon(target_circle_xy(target))), target_circle_title(target, diagram));
+  } else if (xy) {
     out += fmt::format(
         R"svg(<rect x="{:.1f}" y="{:.1f}" width="{:.1f}" height="{:.1f}" fill="none" stroke="#2ca02c" stroke-width="1.2"><title>目标 ± 容差</title></rect>)svg",
         f.px(target.x - target.tolerance), f.py(target.y + target.tolerance),
@@ -205,9 +222,21 @@ std::string chromaticity_svg(Diagram diagram, const DesignPage& page) {
 
 std::string tolerance_svg(const DesignPage& page) {
   const auto& target = page.report.target;
-  // The cloud and the target's square, 1 : 1, with a tenth of the span around them.
+  const bool circle = target.space == spectrum_lumora::TargetSpace::uv;
+  const std::vector<Xy> outline = circle ? target_circle_xy(target) : std::vector<Xy>{};
+  // The cloud and the target's square (or circle), 1 : 1, with a tenth of the span around them.
   double x0 = target.x - target.tolerance, x1 = target.x + target.tolerance;
   double y0 = target.y - target.tolerance, y1 = target.y + target.tolerance;
+  if (circle) {
+    x0 = x1 = target.x;
+    y0 = y1 = target.y;
+  }
+  for (const Xy& point : outline) {
+    x0 = std::min(x0, point.x);
+    x1 = std::max(x1, point.x);
+    y0 = std::min(y0, point.y);
+    y1 = std::max(y1, point.y);
+  }
   for (const Xy& white : page.tolerance->whites) {
     x0 = std::min(x0, white.x);
     x1 = std::max(x1, white.x);
@@ -242,11 +271,19 @@ std::string tolerance_svg(const DesignPage& page) {
   out += fmt::format(
       R"svg(<text x="{:.1f}" y="{:.1f}" text-anchor="middle">x</text><text x="{:.1f}" y="{:.1f}">y</text>)svg",
       f.left + f.width / 2, f.top + f.height + 30, 4.0, f.top + f.height / 2);
-  out += fmt::format(
-      R"svg(<rect x="{:.1f}" y="{:.1f}" width="{:.1f}" height="{:.1f}" fill="none" stroke="#2ca02c" stroke-width="1.5"><title>目标 ± 容差</title></rect>)svg",
-      f.px(target.x - target.tolerance), f.py(target.y + target.tolerance),
-      f.px(target.x + target.tolerance) - f.px(target.x - target.tolerance),
-      f.py(target.y - target.tolerance) - f.py(target.y + target.tolerance));
+  if (circle) {
+    std::vector<std::array<double, 2>> line;
+    for (const Xy& point : outline) line.push_back({point.x, point.y});
+    out += fmt::format(
+        R"svg(<polygon fill="none" stroke="#2ca02c" stroke-width="1.5" points="{}"><title>{}</title></polygon>)svg",
+        points(f, line), target_circle_title(target, Diagram::xy));
+  } else {
+    out += fmt::format(
+        R"svg(<rect x="{:.1f}" y="{:.1f}" width="{:.1f}" height="{:.1f}" fill="none" stroke="#2ca02c" stroke-width="1.5"><title>目标 ± 容差</title></rect>)svg",
+        f.px(target.x - target.tolerance), f.py(target.y + target.tolerance),
+        f.px(target.x + target.tolerance) - f.px(target.x - target.tolerance),
+        f.py(target.y - target.tolerance) - f.py(target.y + target.tolerance));
+  }
   for (const Xy& white : page.tolerance->whites) {
     out += fmt::format(
         R"svg(<circle cx="{:.1f}" cy="{:.1f}" r="1.6" fill="#d62728" fill-opacity="0.45"/>)svg",

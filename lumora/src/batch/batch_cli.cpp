@@ -1,6 +1,8 @@
 #include "batch/batch_cli.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -9,6 +11,7 @@
 
 #include "spectrum_batch/batch.hpp"
 #include "spectrum_batch/report.hpp"
+#include "spectrum_display/white_tolerance.hpp"
 #include "spectrum_files/file.hpp"
 #include "spectrum_files/grid.hpp"
 #include "spectrum_files/read.hpp"
@@ -194,10 +197,33 @@ InputFile unlisted_folder(const Found& found) {
 }
 
 constexpr lumora::OptionSpec batch_options[] = {
-    {"--filters", false}, {"--emitters", false},  {"--eye-comfort", false},
-    {"--quiet", false},   {"--illuminant", true}, {"--limits", true},
-    {"--sheet", true},    {"--output", true},     {"--format", true},
-    {"--threads", true},  {"--observer", true},   {"--strict-range", false}};
+    {"--filters", false},   {"--emitters", false},       {"--eye-comfort", false},
+    {"--quiet", false},     {"--illuminant", true},      {"--limits", true},
+    {"--sheet", true},      {"--output", true},          {"--format", true},
+    {"--threads", true},    {"--observer", true},        {"--strict-range", false},
+    {"--datasheet", false}, {"--white-reference", true}, {"--luminance", true}};
+
+// "D65、D50、DCI 或 9300K": the reference whites a datasheet measures from.
+std::string reference_white_names(std::string_view last_joiner) {
+  const auto& whites = spectrum_display::reference_whites();
+  std::string out;
+  for (std::size_t i = 0; i < whites.size(); ++i) {
+    if (i > 0) out += i + 1 == whites.size() ? last_joiner : std::string_view("、");
+    out += whites[i].key;
+  }
+  return out;
+}
+
+// A luminance in cd/m²: a finite number, not negative, the whole argument.
+std::optional<double> luminance_of(const std::string& text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) ||
+      value < 0) {
+    return std::nullopt;
+  }
+  return value;
+}
 
 std::expected<Command, std::string> parse(const std::vector<std::string>& arguments) {
   Command command;
@@ -248,6 +274,26 @@ std::expected<Command, std::string> parse(const std::vector<std::string>& argume
             *argument.value + "\" (--observer takes cie1931_1nm, cie1964_10deg_1nm or product)");
       }
       command.options.observer = *observer;
+    } else if (name == "--datasheet") {
+      if (!command.options.datasheet) command.options.datasheet.emplace();
+    } else if (name == "--white-reference") {
+      const auto white = spectrum_display::reference_white_of(*argument.value);
+      if (!white) {
+        return std::unexpected("--white-reference 只接受 " + reference_white_names(" 或 ") +
+                               "，实际 \"" + *argument.value + "\" (--white-reference takes " +
+                               reference_white_names(" or ") + ")");
+      }
+      if (!command.options.datasheet) command.options.datasheet.emplace();
+      command.options.datasheet->white = *white;
+    } else if (name == "--luminance") {
+      const auto luminance = luminance_of(*argument.value);
+      if (!luminance) {
+        return std::unexpected("--luminance 须为不小于 0 的有限数（cd/m²），实际 \"" +
+                               *argument.value +
+                               "\" (--luminance takes a finite luminance of 0 or more, cd/m²)");
+      }
+      if (!command.options.datasheet) command.options.datasheet.emplace();
+      command.options.datasheet->luminance_cd_m2 = *luminance;
     } else if (name == "--threads") {
       auto threads = lumora::thread_option(*argument.value);
       if (!threads) return std::unexpected(threads.error());
@@ -428,6 +474,13 @@ std::string usage_text() {
   --limits 文件           限值（JSON，按列名）：xy 或 uv 目标与容差、光通透过率下限、峰值范围
   --sheet 名称            只读工作簿中的这个工作表（可重复；默认全部）
   --eye-comfort           对发光谱做四项护眼判定
+  --datasheet             发光谱的规格书指标：褪黑素（melanopic）DER 与 ELR（CIE S 026）、
+                          蓝光比例（400–500 nm 占全部、415–455 nm 占 400–500 nm）、与参考白点的
+                          Δu′v′ 及 JNCD（0.004 为 1 个）
+  --white-reference 白点  Δu′v′ 的参考白点：D65（默认）、D50、DCI 或 9300K（含 --datasheet）
+  --luminance 亮度        发光的亮度（cd/m²），另给出褪黑素等效日光亮度 EDL（含 --datasheet）；
+                          光谱文件只有相对值或辐照度（仪器导出），分不出辐亮度，故 EDL 只按此
+                          亮度计算
   --output 文件           把报告写入 .csv、.json 或 .xlsx 文件（原子替换；可重复）
   --format csv|json       标准输出的报告形式（未给 --output 时为 csv）
   --threads N             计算线程数（默认每个硬件线程一个）
@@ -459,6 +512,15 @@ Options:
                           luminous transmittance, peak range
   --sheet NAME            read only this sheet of a workbook (repeatable; default: all)
   --eye-comfort           the four-item eye-comfort judgement of every emitter
+  --datasheet             the datasheet figures of every emitter: melanopic DER and ELR (CIE S
+                          026), the blue-light shares (400–500 nm in the whole, 415–455 nm in
+                          400–500 nm), Δu′v′ and JNCDs (0.004 each) from a reference white
+  --white-reference WHITE the reference white of Δu′v′: D65 (default), D50, DCI or 9300K
+                          (implies --datasheet)
+  --luminance CD_M2       the light's luminance, cd/m²: adds the melanopic equivalent daylight
+                          luminance EDL (implies --datasheet); a spectral file holds relative
+                          values or an irradiance (instrument exports), never a radiance the
+                          batch could tell apart, so EDL comes from this luminance only
   --output FILE           write the report to a .csv, .json or .xlsx file (atomically; repeatable)
   --format csv|json       the report on standard output (csv when no --output is given)
   --threads N             threads to compute with (default: one per hardware thread)

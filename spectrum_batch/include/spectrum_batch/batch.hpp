@@ -56,9 +56,10 @@ struct BatchOptions {
   // the product's observer, the one every other part of the product uses.
   spectrum_colorimeter::Observer observer = spectrum_colorimeter::Observer::product;
   std::optional<Limits> limits;
-  bool eye_comfort = false;         // the four-item judgement of every emitter
-  std::vector<std::string> sheets;  // workbook sheets to read; empty: all
-  unsigned threads = 0;             // 0: one per hardware thread
+  bool eye_comfort = false;                   // the four-item judgement of every emitter
+  std::optional<DatasheetRequest> datasheet;  // the datasheet figures of every emitter
+  std::vector<std::string> sheets;            // workbook sheets to read; empty: all
+  unsigned threads = 0;                       // 0: one per hardware thread
   // A filter that misses the ends of 380–780 nm: held out (with a warning in its row) or refused.
   spectrum_files::RangeRule range = spectrum_files::RangeRule::hold_ends;
   // Counts the files done; cancelled, the columns not yet measured stay empty and the files not
@@ -88,6 +89,7 @@ struct Row {
 struct BatchReport {
   std::string illuminant;  // its name
   Xy illuminant_xy;
+  std::optional<DatasheetRequest> datasheet;  // as asked: the reports then carry its columns
   std::vector<Row> rows;
   std::vector<std::string> warnings;  // about the batch as a whole (limits that name no column)
 

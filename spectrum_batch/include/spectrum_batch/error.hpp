@@ -115,8 +115,12 @@ struct InstrumentFigureApart {  // an instrument's figure beyond its tolerance o
 struct InstrumentDisagrees {
   std::vector<InstrumentFigureApart> figures;
 };
-using BatchNote =
-    std::variant<WavelengthGap, MoreWavelengthGaps, LimitWithoutColumn, InstrumentDisagrees>;
+struct DatasheetFigureMissing {  // an emitter without light where a datasheet figure weighs it
+  bool alpha_opic = false;       // nothing under V(λ)
+  bool blue_ratios = false;      // nothing in 380–700 nm
+};
+using BatchNote = std::variant<WavelengthGap, MoreWavelengthGaps, LimitWithoutColumn,
+                               InstrumentDisagrees, DatasheetFigureMissing>;
 std::string message(const BatchNote& note);
 
 // ---- The XLSX report

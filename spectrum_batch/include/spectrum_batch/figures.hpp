@@ -13,8 +13,11 @@
 
 #include "spectrum_checker/checks.hpp"
 #include "spectrum_colorimeter/cie.hpp"
+#include "spectrum_display/alpha_opic.hpp"
+#include "spectrum_display/blue_light.hpp"
 #include "spectrum_display/cct.hpp"
 #include "spectrum_display/ucs.hpp"
+#include "spectrum_display/white_tolerance.hpp"
 #include "spectrum_grid/grid.hpp"
 
 namespace spectrum_batch {
@@ -70,6 +73,26 @@ struct FilterFigures {
   bool outside_0_1 = false;
 };
 
+// The datasheet figures of an emitter, asked for with the reference white to measure from and,
+// when known, the light's luminance. A spectral file holds relative values or an irradiance (an
+// instrument export, W·m⁻²·nm⁻¹), never a radiance the batch could tell apart, so the luminance
+// an equivalent daylight luminance needs is the user's, not the file's.
+struct DatasheetRequest {
+  spectrum_display::ReferenceWhite white = spectrum_display::ReferenceWhite::d65;
+  std::optional<double> luminance_cd_m2;  // absent: no EDL
+};
+
+struct DatasheetFigures {
+  // spectrum_display::alpha_opic_figures at the request's luminance (0 without one, and the
+  // radiances and EDL then mean nothing); absent when the light has nothing under V(λ).
+  std::optional<spectrum_display::AlphaOpicFigures> alpha_opic;
+  std::optional<double> melanopic_edl_cd_m2;  // with a luminance only
+  // Absent when 380–700 nm holds no light.
+  std::optional<spectrum_display::BlueRatios> blue_ratios;
+  spectrum_display::ReferenceWhite reference = spectrum_display::ReferenceWhite::d65;
+  spectrum_display::WhiteDistance from_reference;  // the emitter's u′v′ from the reference's
+};
+
 struct EmitterFigures {
   Xy xy;
   Uv uv;
@@ -80,6 +103,7 @@ struct EmitterFigures {
   std::optional<double> ler_lm_per_w;
   std::optional<double> kb_w_per_lm;
   std::optional<spectrum_checker::Report> eye_comfort;  // when asked for
+  std::optional<DatasheetFigures> datasheet;            // when asked for
 };
 
 // Fails (with the user's text) when the filter passes no light of the illuminant.
@@ -90,7 +114,12 @@ std::expected<FilterFigures, std::string> filter_figures(
 // Fails when the spectrum has no positive, finite tristimulus sum.
 std::expected<EmitterFigures, std::string> emitter_figures(
     std::span<const double, spectrum_grid::count> spectrum, bool judge_eye_comfort,
-    spectrum_colorimeter::Observer observer = spectrum_colorimeter::Observer::product);
+    spectrum_colorimeter::Observer observer = spectrum_colorimeter::Observer::product,
+    const std::optional<DatasheetRequest>& datasheet = std::nullopt);
+
+// The datasheet figures of an emitter whose u′v′ is `uv`, each from spectrum_display.
+DatasheetFigures datasheet_figures(std::span<const double, spectrum_grid::count> spectrum,
+                                   const Uv& uv, const DatasheetRequest& request);
 
 // Dominant (or complementary) wavelength and purity of `colour` seen from `white`, against the
 // locus of the observer; absent when the two coincide.

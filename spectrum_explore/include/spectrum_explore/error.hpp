@@ -79,6 +79,15 @@ struct ColumnRepeated {  // a column the rows already carry, or one asked for tw
   std::string given;
 };
 
+// A peak range over a channel whose source does not take the request's peak (a fixed or measured
+// spectrum, a band with its own peak): every point would be the same design.
+struct PeakNotFreeToMove {
+  Section section;
+  std::string key;      // "blue_peak_nm", "green_peak_nm"
+  std::string channel;  // "blue", "green"
+  std::string source;   // the source's key under "channels" ("spectrum", "measured", ...)
+};
+
 // ---- "design"
 struct ChecksNotAList {};  // neither "all" nor a list
 struct CheckNotAnItem {    // a list entry other than 1, 2, 3 or 4
@@ -118,7 +127,7 @@ using ExploreError =
                  NotFinite, RangeMalformed, RangeOutOfOrder, TooManyValues, TooManyPoints,
                  NotAFigure, ChecksNotAList, CheckNotAnItem, AmountNegative, PercentNotBelow100,
                  ThicknessPercentNotBelow100, SpreadUnknown, NotAWholeNumberIn, NominalDesignFailed,
-                 PanelNotComputed, ColumnRepeated>;
+                 PanelNotComputed, ColumnRepeated, PeakNotFreeToMove>;
 std::string message(const ExploreError& error);
 
 }  // namespace spectrum_explore
