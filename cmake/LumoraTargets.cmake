@@ -86,6 +86,13 @@ function(lumora_add_tests name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main)
   lumora_target_settings(${name})
+  # The test code itself is compiled for a short build rather than a fast run: unoptimised, with
+  # line tables only (enough for a failure's backtrace). The libraries it calls keep their own
+  # optimisation, so the tests still take little time; this takes about a third off compiling
+  # them, which is most of a build.
+  if(NOT MSVC)
+    target_compile_options(${name} PRIVATE -O0 -g1)
+  endif()
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
                        DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The whole CTest suite built with AddressSanitizer + UndefinedBehaviorSanitizer, then the window's
 # background-computation tests built with ThreadSanitizer. Each in its own build folder; optimised
-# at -O1 with assertions on, so the sanitizers see what a debug build would and still run quickly.
+# at -O1 with assertions on, so the sanitizers see what a debug build would and still run quickly;
+# with line tables only (-g1): a report still names function, file and line, and the builds take
+# less time than with full debug information.
 # ASAN_BUILD and TSAN_BUILD name the build folders (build-asan, build-tsan).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -9,7 +11,7 @@ bash tools/setup.sh
 jobs=$(nproc)
 asan=${ASAN_BUILD:-build-asan}
 tsan=${TSAN_BUILD:-build-tsan}
-flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1)
+flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 
 # halt_on_error: the first report fails the test that made it.
 export ASAN_OPTIONS=halt_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1

@@ -13,8 +13,10 @@ build=${FUZZ_BUILD:-build-fuzz}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Line tables only (-g1): a fault's stack still names function, file and line.
 CXX=clang++-16 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_FUZZ=ON \
-  -DLUMORA_BUILD_TESTS=OFF -DLUMORA_BUILD_GUI=OFF >/dev/null
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DLUMORA_BUILD_TESTS=OFF \
+  -DLUMORA_BUILD_GUI=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 # Seeds: the hand-written ones, the example requests, the built-in documents and what the program
