@@ -10,6 +10,7 @@
 #include "app/explore_panel.hpp"
 #include "app/export.hpp"
 #include "app/fonts.hpp"
+#include "app/gamut_rings_plot.hpp"
 #include "app/params_panel.hpp"
 #include "app/results_panel.hpp"
 #include "app/snapshot.hpp"
@@ -44,6 +45,10 @@ void menu_bar(LumoraApp& app) {
     }
     if (ui::menu_item("导出设计报告（PDF）…", nullptr, app.has_current_report())) {
       export_design_pdf(app);
+    }
+    if (ui::menu_item("导出色域环（SVG）…", nullptr,
+                      app.has_current_report() && report_colour_volume(*app.report) != nullptr)) {
+      export_gamut_rings_svg(app);
     }
     ImGui::EndMenu();
   }

@@ -1,7 +1,7 @@
 #pragma once
 // The left side panel: operating point of the two InGaN channels and the display luminance,
 // ratio mode with its target or manual shares, the reference gamuts of the chromaticity diagram,
-// replacement spectra, export and the status line.
+// replacement spectra, export, the parts, the panel's datasheet figures and the status line.
 
 #include <array>
 #include <optional>
@@ -45,6 +45,11 @@ std::string asset_row_label(const LumoraApp& app, std::size_t row);
 bool select_mode(LumoraApp& app, bool manual);  // also when that mode was selected already
 bool reset_target(LumoraApp& app);
 bool reset_shares(LumoraApp& app);
+// The target's region: the xy square or the u′v′ circle of radius `tolerance`.
+bool set_target_space(LumoraApp& app, spectrum_lumora::TargetSpace space);
+// The reference white of the white tolerance; none switches the tolerance off. The white chosen
+// is kept for when it is switched on again.
+bool set_white_reference(LumoraApp& app, std::optional<spectrum_display::ReferenceWhite> reference);
 
 // Replaces a row's spectrum with the intensities of the asset file at `path`, or reports why
 // not; `now` dates the change.
