@@ -409,7 +409,9 @@ void datasheet_section(LumoraApp& app, Clock::time_point now) {
     }
     ImGui::EndCombo();
   }
-  ui::small_text("勾选的数据随每次计算给出，列在「面板规格数据」下；色彩体积每次约多 0.4 ms。");
+  ui::small_text(
+      "勾选的数据随每次计算给出，列在结果下的「规格数据：背光白与面板白」中；色彩体积每次约多 0.4 "
+      "ms。");
   if (changed) app.pending_since = now;
 }
 

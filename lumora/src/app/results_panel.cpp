@@ -306,9 +306,13 @@ std::string reference_white_label(spectrum_display::ReferenceWhite white) {
 }
 
 std::string grouped_integer(double value) {
-  std::string digits = fixed(std::abs(value), 0);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, " ");
-  return (value < 0 && digits != "0" ? "-" : "") + digits;
+  const std::string digits = fixed(std::abs(value), 0);
+  std::string out = value < 0 && digits != "0" ? "-" : "";
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ' ';
+    out += digits[i];
+  }
+  return out;
 }
 
 std::optional<DatasheetText> datasheet_text(const spectrum_lumora::StudioReport& report) {
@@ -334,13 +338,15 @@ std::optional<DatasheetText> datasheet_text(const spectrum_lumora::StudioReport&
          [](const Figures& f) { return fixed(f.melanopic_edl_cd_m2, 1) + " cd/m²"; });
     both("褪黑素光效 K_mel,v", back.alpha_opic, white.alpha_opic,
          [](const Figures& f) { return fixed(f.melanopic_elr_mw_per_lm, 3) + " mW/lm"; });
-    both("α-opic 辐亮度 S / M / L 锥", back.alpha_opic, white.alpha_opic, [&](const Figures& f) {
-      return radiance(f, AlphaOpic::s_cone) + " / " + radiance(f, AlphaOpic::m_cone) + " / " +
-             radiance(f, AlphaOpic::l_cone);
-    });
-    both("α-opic 辐亮度 视杆 / 褪黑素", back.alpha_opic, white.alpha_opic, [&](const Figures& f) {
-      return radiance(f, AlphaOpic::rhodopic) + " / " + radiance(f, AlphaOpic::melanopic);
-    });
+    both("α-opic 辐亮度 S / M / L 锥（W·m⁻²·sr⁻¹）", back.alpha_opic, white.alpha_opic,
+         [&](const Figures& f) {
+           return radiance(f, AlphaOpic::s_cone) + " / " + radiance(f, AlphaOpic::m_cone) + " / " +
+                  radiance(f, AlphaOpic::l_cone);
+         });
+    both("α-opic 辐亮度 视杆 / 褪黑素（W·m⁻²·sr⁻¹）", back.alpha_opic, white.alpha_opic,
+         [&](const Figures& f) {
+           return radiance(f, AlphaOpic::rhodopic) + " / " + radiance(f, AlphaOpic::melanopic);
+         });
   }
   if (back.blue_ratios || white.blue_ratios) {
     using Ratios = spectrum_display::BlueRatios;
@@ -474,7 +480,7 @@ void details_panel(const spectrum_lumora::StudioReport& report) {
     rows_table("detail_rows", results_text(report).detail_rows);
   }
   if (const auto datasheet = datasheet_text(report)) {
-    if (ui::collapsing_header("面板规格数据", true)) {
+    if (ui::collapsing_header("规格数据：背光白与面板白", true)) {
       if (!datasheet->volume_rows.empty()) rows_table("volume_rows", datasheet->volume_rows);
       if (!datasheet->rows.empty()) datasheet_table(datasheet->rows);
     }
