@@ -200,6 +200,7 @@ TEST(GamutRingsSvg, NamesAreEscapedAndEveryPointLandsInsideThePicture) {
   plot::Plot p;
   p.fixed = {0, 1, 0, 1};
   p.x_label = "x <&> \"y\"";
+  p.y_label = "a &lt; b";  // reads like an entity: must come back as typed
   p.line("a & b", {{0, 0}, {1, 1}, {NAN, NAN}, {0.5, 0.2}, {0.2, 0.5}}, IM_COL32(10, 20, 30, 128),
          1.0f);
   p.marker("m", {0.5, 0.5}, 4.0f, IM_COL32(200, 0, 0, 255), plot::Shape::diamond, "<B1>");
@@ -211,6 +212,7 @@ TEST(GamutRingsSvg, NamesAreEscapedAndEveryPointLandsInsideThePicture) {
   for (const auto& node : labels) texts.emplace_back(node.node().child_value());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "x <&> \"y\""), texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "a & b"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "a &lt; b"), texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "<B1>"), texts.end());
   // The line is cut at the missing point: two runs. Its colour keeps its transparency.
   const auto lines = doc.select_nodes("//polyline");
