@@ -378,8 +378,8 @@ TEST(DatasheetText, AGradedRatioAFigureOfOneWhiteAndNumbersInGroups) {
   for (const auto& [value, expected] : numbers) EXPECT_EQ(grouped_integer(value), expected);
 }
 
-// The side panel's switches change the request and start a computation; the reference white
-// is remembered while the tolerance is off.
+// The switches of the datasheet figures change the request and start a computation; the
+// reference white is remembered while the tolerance is off.
 class DatasheetSwitches : public ::testing::Test {
  protected:
   const Clock::time_point t0 = Clock::time_point{} + 100s;
@@ -389,17 +389,19 @@ class DatasheetSwitches : public ::testing::Test {
     app.report = datasheet_report();
     ui.frame(app, t0);
   }
-  // The side panel scrolled to its end, where the sections just unfolded are.
-  void scroll_side_panel(Clock::time_point t) {
+  // Both panels scrolled to their ends, where the sections just unfolded are.
+  void scroll_to_end(Clock::time_point t) {
     ImGui::SetScrollY(ImGui::FindWindowByName("params"), 1e6f);
+    ImGui::SetScrollY(ImGui::FindWindowByName("central"), 1e6f);
     ui.frame(app, t);
     ui.frame(app, t);
   }
 };
 
 TEST_F(DatasheetSwitches, EachSwitchAsksForItsFigures) {
+  scroll_to_end(t0);
   ui.click(app, "面板规格数据", t0);
-  scroll_side_panel(t0);
+  scroll_to_end(t0);
   struct Case {
     const char* text;
     bool spectrum_lumora::PanelOptions::*flag;
@@ -429,8 +431,9 @@ TEST_F(DatasheetSwitches, EachSwitchAsksForItsFigures) {
 }
 
 TEST_F(DatasheetSwitches, TheCircleTargetAndTheRingsDiagram) {
+  scroll_to_end(t0);
   ui.click(app, "器件与观察者", t0);
-  scroll_side_panel(t0);
+  scroll_to_end(t0);
   ui.click(app, "u′v′ 圆（半径 Δu′v′）", t0);
   EXPECT_EQ(app.design.target.space, spectrum_lumora::TargetSpace::uv);
   EXPECT_EQ(app.pending_since, t0);
@@ -438,6 +441,8 @@ TEST_F(DatasheetSwitches, TheCircleTargetAndTheRingsDiagram) {
   EXPECT_TRUE(ui.shown("目标半径 Δu′v′"));
   EXPECT_FALSE(ui.shown("目标容差"));
 
+  ImGui::SetScrollY(ImGui::FindWindowByName("central"), 0.0f);  // back to the diagrams
+  ui.frame(app, t0);
   ui.click(app, "色域环 a*b*", t0);
   EXPECT_EQ(app.diagram, Diagram::gamut_rings);
   ui.frame(app, t0);

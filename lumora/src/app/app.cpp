@@ -99,7 +99,7 @@ void status_row(const LumoraApp& app) {
   }
 }
 
-void design_view(LumoraApp& app) {
+void design_view(LumoraApp& app, Clock::time_point now) {
   if (!app.report) {
     if (!app.computing() && !app.error) ui::label("尚未计算。");
     return;
@@ -122,6 +122,11 @@ void design_view(LumoraApp& app) {
   results_panel(report);
   ui::vertical_space(4.0f);
   details_panel(report);
+  // Last in the view, so that what is above keeps its place.
+  if (ui::collapsing_header("面板规格数据", false)) {
+    datasheet_switches(app, now);
+    datasheet_figures(report);
+  }
   if (stale) ImGui::PopStyleVar();
 }
 
@@ -148,7 +153,7 @@ void central_panel(LumoraApp& app, Clock::time_point now) {
   if (app.error) ui::coloured_label("计算失败：" + *app.error, ui::fail_red);
   if (ImGui::BeginTabBar("views")) {
     if (view_tab(app, "设计", CentralView::design)) {
-      design_view(app);
+      design_view(app, now);
       ImGui::EndTabItem();
     }
     if (view_tab(app, "探索", CentralView::explore)) {

@@ -161,7 +161,8 @@ std::optional<std::string> gamut_rings_svg(const spectrum_lumora::StudioReport& 
 namespace {
 
 constexpr const char* no_rings_note =
-    "当前结果没有色彩体积，无色域环可导出：请在「面板规格数据」中勾选「色彩体积与色域环」。";
+    "当前结果没有色彩体积，无色域环可导出：请在设计视图的「面板规格数据」中勾选「色彩体积与色域环（"
+    "CIELAB）」。";
 
 }  // namespace
 

@@ -383,38 +383,6 @@ void parts_section(LumoraApp& app, Clock::time_point now) {
   if (changed) app.pending_since = now;
 }
 
-// The panel's datasheet figures the run adds on request: each costs time at every computation.
-void datasheet_section(LumoraApp& app, Clock::time_point now) {
-  if (!ui::collapsing_header("面板规格数据", false)) return;
-  spectrum_lumora::PanelOptions& panel = *app.design.panel;
-  bool changed = false;
-  changed |= ui::checkbox("色彩体积与色域环（CIELAB）", panel.colour_volume);
-  changed |= ui::checkbox("α-opic（CIE S 026，褪黑素 DER/EDL）", panel.alpha_opic);
-  changed |= ui::checkbox("蓝光比例（Blue Light Ratio）", panel.blue_ratios);
-  bool tolerance = panel.white_reference.has_value();
-  if (ui::checkbox("白点容差（Δu′v′、JNCD）", tolerance)) {
-    changed |= set_white_reference(
-        app, tolerance ? std::optional(app.reference_white_aside) : std::nullopt);
-  }
-  ImGui::AlignTextToFramePadding();
-  ui::label("参照白");
-  ImGui::SameLine();
-  ImGui::SetNextItemWidth(-1.0f);
-  if (ui::begin_combo("##reference_white", reference_white_label(app.reference_white_aside))) {
-    for (const auto& white : spectrum_display::reference_whites()) {
-      if (ui::selectable(reference_white_label(white.id), white.id == app.reference_white_aside)) {
-        app.reference_white_aside = white.id;
-        if (panel.white_reference) changed |= set_white_reference(app, white.id);
-      }
-    }
-    ImGui::EndCombo();
-  }
-  ui::small_text(
-      "勾选的数据随每次计算给出，列在结果下的「规格数据：背光白与面板白」中；色彩体积每次约多 0.4 "
-      "ms。");
-  if (changed) app.pending_since = now;
-}
-
 }  // namespace
 
 bool set_target_space(LumoraApp& app, spectrum_lumora::TargetSpace space) {
@@ -429,6 +397,36 @@ bool set_white_reference(LumoraApp& app,
   if (app.design.panel->white_reference == reference) return false;
   app.design.panel->white_reference = reference;
   return true;
+}
+
+void datasheet_switches(LumoraApp& app, Clock::time_point now) {
+  spectrum_lumora::PanelOptions& panel = *app.design.panel;
+  bool changed = false;
+  changed |= ui::checkbox("色彩体积与色域环（CIELAB）", panel.colour_volume);
+  changed |= ui::checkbox("α-opic（CIE S 026，褪黑素 DER/EDL）", panel.alpha_opic);
+  changed |= ui::checkbox("蓝光比例（Blue Light Ratio）", panel.blue_ratios);
+  bool tolerance = panel.white_reference.has_value();
+  if (ui::checkbox("白点容差（Δu′v′、JNCD）", tolerance)) {
+    changed |= set_white_reference(
+        app, tolerance ? std::optional(app.reference_white_aside) : std::nullopt);
+  }
+  ImGui::AlignTextToFramePadding();
+  ui::label("参照白");
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(ImGui::GetFontSize() * 7.0f);
+  if (ui::begin_combo("##reference_white", reference_white_label(app.reference_white_aside))) {
+    for (const auto& white : spectrum_display::reference_whites()) {
+      if (ui::selectable(reference_white_label(white.id), white.id == app.reference_white_aside)) {
+        app.reference_white_aside = white.id;
+        if (panel.white_reference) changed |= set_white_reference(app, white.id);
+      }
+    }
+    ImGui::EndCombo();
+  }
+  ui::small_text(
+      "勾选的数据随每次计算给出，列在结果下的「规格数据：背光白与面板白」中；色彩体积每次约多 0.4 "
+      "ms。");
+  if (changed) app.pending_since = now;
 }
 
 std::string range_note_text(double min, double max, std::string_view unit) {
@@ -500,7 +498,6 @@ void params_panel(LumoraApp& app, Clock::time_point now) {
   // Below the export button, which keeps its place in the panel.
   ImGui::Separator();
   parts_section(app, now);
-  datasheet_section(app, now);
 
   if (changed) app.pending_since = now;
 

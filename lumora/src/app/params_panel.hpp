@@ -1,7 +1,8 @@
 #pragma once
 // The left side panel: operating point of the two InGaN channels and the display luminance,
 // ratio mode with its target or manual shares, the reference gamuts of the chromaticity diagram,
-// replacement spectra, export, the parts, the panel's datasheet figures and the status line.
+// replacement spectra, export, the parts and the status line. Also the switches of the panel's
+// datasheet figures, which the design view draws above the figures.
 
 #include <array>
 #include <optional>
@@ -60,6 +61,10 @@ void restore_builtin_assets(LumoraApp& app, Clock::time_point now);
 
 // The note beside a field whose typed value was held to [min, max].
 std::string range_note_text(double min, double max, std::string_view unit);
+
+// The switches of the panel's datasheet figures (colour volume, α-opic, blue ratios, white
+// tolerance with its reference white): each costs time at every computation, so each is asked for.
+void datasheet_switches(LumoraApp& app, Clock::time_point now);
 
 // Draws the panel for a frame that started at `now`.
 void params_panel(LumoraApp& app, Clock::time_point now);

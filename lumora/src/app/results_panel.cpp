@@ -479,12 +479,14 @@ void details_panel(const spectrum_lumora::StudioReport& report) {
   if (ui::collapsing_header("通道与色域细节", false)) {
     rows_table("detail_rows", results_text(report).detail_rows);
   }
-  if (const auto datasheet = datasheet_text(report)) {
-    if (ui::collapsing_header("规格数据：背光白与面板白", true)) {
-      if (!datasheet->volume_rows.empty()) rows_table("volume_rows", datasheet->volume_rows);
-      if (!datasheet->rows.empty()) datasheet_table(datasheet->rows);
-    }
-  }
+}
+
+void datasheet_figures(const spectrum_lumora::StudioReport& report) {
+  const auto datasheet = datasheet_text(report);
+  if (!datasheet) return;
+  ui::vertical_space(4.0f);
+  if (!datasheet->volume_rows.empty()) rows_table("volume_rows", datasheet->volume_rows);
+  if (!datasheet->rows.empty()) datasheet_table(datasheet->rows);
 }
 
 }  // namespace lumora::app

@@ -92,8 +92,9 @@ std::string risk_group_text(spectrum_display::RiskGroup group);
 
 // Key figures beside the judgement.
 void results_panel(const spectrum_lumora::StudioReport& report);
-// The panel analysis, the channel details and the datasheet figures (when the report has them),
-// each under a collapsing header.
+// The panel analysis and the channel details, each under a collapsing header.
 void details_panel(const spectrum_lumora::StudioReport& report);
+// The datasheet figures the report holds: the colour volume rows, then the table of both whites.
+void datasheet_figures(const spectrum_lumora::StudioReport& report);
 
 }  // namespace lumora::app
