@@ -423,9 +423,7 @@ void datasheet_switches(LumoraApp& app, Clock::time_point now) {
     }
     ImGui::EndCombo();
   }
-  ui::small_text(
-      "勾选的数据随每次计算给出，列在结果下的「规格数据：背光白与面板白」中；色彩体积每次约多 0.4 "
-      "ms。");
+  ui::small_text("勾选的数据随每次计算给出，列在下方；色彩体积每次约多 0.4 ms。");
   if (changed) app.pending_since = now;
 }
 
