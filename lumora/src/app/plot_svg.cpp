@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "spectrum_text/format.hpp"
+#include "spectrum_text/markup.hpp"
 
 namespace lumora::app::plot {
 namespace {
@@ -24,28 +25,7 @@ using spectrum_text::fixed;
 
 std::string num(double v) { return fixed(v, 2); }
 
-std::string escaped(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
+using spectrum_text::markup_escaped;
 
 struct Rgba {
   int r, g, b, a;
@@ -171,7 +151,7 @@ std::string item_svg(const Mapping& map, const Item& item) {
       std::string out = marker_svg(c, item);
       if (!item.annotation.empty()) {
         out += "<text x=\"" + num(c.x + item.radius + 2) + "\" y=\"" + num(c.y - item.radius) +
-               "\">" + escaped(item.annotation) + "</text>\n";
+               "\">" + markup_escaped(item.annotation) + "</text>\n";
       }
       return out;
     }
@@ -216,7 +196,7 @@ std::string legend_svg(const Plot& plot, double x, double y) {
       }
     }
     out += "<text x=\"" + num(right + 6) + "\" y=\"" + num(mid + font_px * 0.35) + "\">" +
-           escaped(item.name) + "</text>\n";
+           markup_escaped(item.name) + "</text>\n";
     y += legend_line_px;
   }
   return out;
@@ -280,12 +260,12 @@ std::string svg(const Plot& plot, double width, double height) {
          "\" height=\"" + num(y1 - y0) + "\" fill=\"none\" stroke=\"" + std::string(frame_colour) +
          "\"/>\n";
   out += "<text x=\"" + num((x0 + x1) * 0.5) + "\" y=\"" + num(y1 + tick_px + font_px * 2.4) +
-         "\" text-anchor=\"middle\">" + escaped(plot.x_label) + "</text>\n";
+         "\" text-anchor=\"middle\">" + markup_escaped(plot.x_label) + "</text>\n";
   const double label_x = margin_px + font_px;
   const double label_y = (y0 + y1) * 0.5;
   out += "<text x=\"" + num(label_x) + "\" y=\"" + num(label_y) +
          "\" text-anchor=\"middle\" transform=\"rotate(-90 " + num(label_x) + " " + num(label_y) +
-         ")\">" + escaped(plot.y_label) + "</text>\n";
+         ")\">" + markup_escaped(plot.y_label) + "</text>\n";
   if (has_legend) out += legend_svg(plot, x1 + margin_px * 2, y0);
   out += "</svg>\n";
   return out;
