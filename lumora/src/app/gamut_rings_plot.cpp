@@ -119,7 +119,7 @@ void gamut_rings_plot(LumoraApp& app, const spectrum_lumora::StudioReport& repor
     } else if (app.design.panel && app.design.panel->colour_volume) {
       ui::label("色彩体积将随下次计算给出，色域环随后显示。");
     } else {
-      ui::label("色域环画的是面板的 CIELAB 色彩体积（每次计算约多 0.4 ms），尚未开启。");
+      ui::label("色域环画的是面板的 CIELAB 色彩体积，尚未开启（开启后每次计算稍慢）。");
       if (ui::button("开启色彩体积")) {
         app.design.panel->colour_volume = true;
         app.pending_since = Clock::now();

@@ -423,7 +423,7 @@ void datasheet_switches(LumoraApp& app, Clock::time_point now) {
     }
     ImGui::EndCombo();
   }
-  ui::small_text("勾选的数据随每次计算给出，列在下方；色彩体积每次约多 0.4 ms。");
+  ui::small_text("勾选的数据随每次计算给出，列在下方；每项都使计算稍慢。");
   if (changed) app.pending_since = now;
 }
 
