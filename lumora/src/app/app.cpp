@@ -10,6 +10,7 @@
 #include "app/explore_panel.hpp"
 #include "app/export.hpp"
 #include "app/fonts.hpp"
+#include "app/gamut_rings_plot.hpp"
 #include "app/params_panel.hpp"
 #include "app/results_panel.hpp"
 #include "app/snapshot.hpp"
@@ -44,6 +45,10 @@ void menu_bar(LumoraApp& app) {
     }
     if (ui::menu_item("导出设计报告（PDF）…", nullptr, app.has_current_report())) {
       export_design_pdf(app);
+    }
+    if (ui::menu_item("导出色域环（SVG）…", nullptr,
+                      app.has_current_report() && report_colour_volume(*app.report) != nullptr)) {
+      export_gamut_rings_svg(app);
     }
     ImGui::EndMenu();
   }
@@ -94,7 +99,7 @@ void status_row(const LumoraApp& app) {
   }
 }
 
-void design_view(LumoraApp& app) {
+void design_view(LumoraApp& app, Clock::time_point now) {
   if (!app.report) {
     if (!app.computing() && !app.error) ui::label("尚未计算。");
     return;
@@ -117,6 +122,11 @@ void design_view(LumoraApp& app) {
   results_panel(report);
   ui::vertical_space(4.0f);
   details_panel(report);
+  // Last in the view, so that what is above keeps its place.
+  if (ui::collapsing_header("面板规格数据", false)) {
+    datasheet_switches(app, now);
+    datasheet_figures(report);
+  }
   if (stale) ImGui::PopStyleVar();
 }
 
@@ -143,7 +153,7 @@ void central_panel(LumoraApp& app, Clock::time_point now) {
   if (app.error) ui::coloured_label("计算失败：" + *app.error, ui::fail_red);
   if (ImGui::BeginTabBar("views")) {
     if (view_tab(app, "设计", CentralView::design)) {
-      design_view(app);
+      design_view(app, now);
       ImGui::EndTabItem();
     }
     if (view_tab(app, "探索", CentralView::explore)) {

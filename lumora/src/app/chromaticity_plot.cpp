@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
+#include "app/gamut_rings_plot.hpp"
 #include "app/results_panel.hpp"
 #include "app/snapshot.hpp"
 #include "app/state.hpp"
@@ -70,6 +72,28 @@ void add_gamut(plot::Plot& p, ChromaticitySpace space, const std::string& name,
 }
 
 }  // namespace
+
+std::vector<Xy> target_outline_xy(const spectrum_lumora::TargetWhitePoint& target) {
+  const double x = target.x;
+  const double y = target.y;
+  const double t = target.tolerance;
+  if (target.space == spectrum_lumora::TargetSpace::xy) {
+    return {{x - t, y - t}, {x + t, y - t}, {x + t, y + t}, {x - t, y + t}};
+  }
+  const auto centre = spectrum_display::uv_from_xy({x, y});
+  if (!centre) return {};
+  std::vector<Xy> circle;
+  circle.reserve(target_circle_points);
+  for (int k = 0; k < target_circle_points; ++k) {
+    const double angle = 2.0 * std::numbers::pi * k / target_circle_points;
+    const double u = centre->u + t * std::cos(angle);
+    const double v = centre->v + t * std::sin(angle);
+    // The inverse of CIE 15:2004's u′v′ from xy.
+    const double d = 6.0 * u - 16.0 * v + 12.0;
+    circle.push_back({9.0 * u / d, 4.0 * v / d});
+  }
+  return circle;
+}
 
 std::vector<plot::Point> spectral_locus() {
   const spectrum_colorimeter::ColorMatching cmf = spectrum_colorimeter::observer_1nm();
@@ -171,11 +195,7 @@ plot::Plot chromaticity_plot_items(const spectrum_lumora::StudioReport& report,
     }
   }
 
-  const double x = report.target.x;
-  const double y = report.target.y;
-  const double t = report.target.tolerance;
-  add_gamut(p, space, "目标区域", {{x - t, y - t}, {x + t, y - t}, {x + t, y + t}, {x - t, y + t}},
-            target_orange, 1.0f);
+  add_gamut(p, space, "目标区域", target_outline_xy(report.target), target_orange, 1.0f);
   if (auto q = to_plane(space, Xy{report.white_xy[0], report.white_xy[1]})) {
     p.marker("背光白点", *q, 4.5f, IM_COL32(0, 0, 0, 255), plot::Shape::ring);
   }
@@ -198,14 +218,26 @@ void chromaticity_plot(LumoraApp& app, const spectrum_lumora::StudioReport& repo
   ui::heading("色度图");
   ImGui::SameLine();
   ChromaticitySpace& space = app.chromaticity.space;
-  if (ui::radio_button("CIE 1931 xy", space == ChromaticitySpace::xy)) {
-    space = ChromaticitySpace::xy;
+  const bool rings = app.diagram == Diagram::gamut_rings;
+  if (ui::radio_button("CIE 1931 xy", !rings && space == ChromaticitySpace::xy)) {
     app.chromaticity_view.zoomed.reset();
+    space = ChromaticitySpace::xy;
+    app.diagram = Diagram::chromaticity;
   }
   ImGui::SameLine();
-  if (ui::radio_button("CIE 1976 u′v′", space == ChromaticitySpace::uv)) {
-    space = ChromaticitySpace::uv;
+  if (ui::radio_button("CIE 1976 u′v′", !rings && space == ChromaticitySpace::uv)) {
     app.chromaticity_view.zoomed.reset();
+    space = ChromaticitySpace::uv;
+    app.diagram = Diagram::chromaticity;
+  }
+  ImGui::SameLine();
+  if (ui::radio_button("色域环 a*b*", app.diagram == Diagram::gamut_rings)) {
+    app.diagram = Diagram::gamut_rings;
+  }
+  if (app.diagram == Diagram::gamut_rings) {
+    gamut_rings_plot(app, report, height);
+    ImGui::PopID();
+    return;
   }
   plot_tools(app, app.chromaticity_view, "chromaticity");
   plot::Plot p = chromaticity_plot_items(report, app.chromaticity);

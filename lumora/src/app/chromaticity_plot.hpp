@@ -36,6 +36,15 @@ std::optional<plot::Point> to_plane(spectrum_display::ChromaticitySpace space,
 // components clipped, scaled to a largest component of 1, then sRGB-encoded; alpha as given.
 ImU32 approximate_srgb(const spectrum_colorimeter::Xy& xy, unsigned char alpha);
 
+// Points of the target circle's outline.
+inline constexpr int target_circle_points = 96;
+
+// The target's region as a closed outline in xy (the last corner joins the first): the square
+// of ±tolerance in x and y, or, for a u′v′ target, the circle of that radius in u′v′ (empty when
+// the target has no u′v′).
+std::vector<spectrum_colorimeter::Xy> target_outline_xy(
+    const spectrum_lumora::TargetWhitePoint& target);
+
 // The plot's items and view for a report.
 plot::Plot chromaticity_plot_items(const spectrum_lumora::StudioReport& report,
                                    const ChromaticityOptions& options);
@@ -43,7 +52,8 @@ plot::Plot chromaticity_plot_items(const spectrum_lumora::StudioReport& report,
 // Read-out of a point of the plane: "x = 0.3127, y = 0.3290" or "u′ = …, v′ = …".
 std::string chromaticity_readout(spectrum_display::ChromaticitySpace space, plot::Point p);
 
-// Title row (plane switch, reset, PNG), plot and read-out, `height` points tall.
+// Title row (plane switch and the gamut rings, reset, PNG), plot and read-out, `height` points
+// tall; the gamut rings instead when they are chosen.
 void chromaticity_plot(LumoraApp& app, const spectrum_lumora::StudioReport& report, float height);
 
 }  // namespace lumora::app

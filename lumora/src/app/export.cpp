@@ -3,6 +3,8 @@
 #include <string>
 
 #include "app/file_dialog.hpp"
+#include "app/gamut_rings_plot.hpp"
+#include "app/plot_svg.hpp"
 #include "spectrum_colorimeter/cie.hpp"
 #include "spectrum_colorimeter/cie_json.hpp"
 #include "spectrum_grid/grid.hpp"
@@ -147,6 +149,52 @@ void export_design_pdf_to(LumoraApp& app, const std::string& path) {
     return;
   }
   app.status_message = "已导出设计报告：" + path;
+}
+
+std::optional<std::string> gamut_rings_svg(const spectrum_lumora::StudioReport& report) {
+  const spectrum_display::ColourVolume* volume = report_colour_volume(report);
+  if (volume == nullptr) return std::nullopt;
+  return plot::svg(gamut_rings_plot_items(*volume), gamut_rings_svg_width_px,
+                   gamut_rings_svg_height_px);
+}
+
+namespace {
+
+constexpr const char* no_rings_note =
+    "当前结果没有色彩体积，无色域环可导出：请在设计视图的「面板规格数据」中勾选「色彩体积与色域环（"
+    "CIELAB）」。";
+
+}  // namespace
+
+void export_gamut_rings_svg(LumoraApp& app) {
+  if (!app.has_current_report()) {
+    app.status_message = "当前无有效结果可导出。";
+    return;
+  }
+  if (report_colour_volume(*app.report) == nullptr) {
+    app.status_message = no_rings_note;
+    return;
+  }
+  if (auto path = save_file_dialog("SVG", "svg", gamut_rings_svg_default_file_name)) {
+    export_gamut_rings_svg_to(app, *path);
+  }
+}
+
+void export_gamut_rings_svg_to(LumoraApp& app, const std::string& path) {
+  if (!app.has_current_report()) {
+    app.status_message = "当前无有效结果可导出。";
+    return;
+  }
+  const std::optional<std::string> text = gamut_rings_svg(*app.report);
+  if (!text) {
+    app.status_message = no_rings_note;
+    return;
+  }
+  if (auto written = write_file_atomically(path, *text); !written) {
+    app.status_message = "导出失败：" + written.error();
+    return;
+  }
+  app.status_message = "已导出色域环：" + path;
 }
 
 }  // namespace lumora::app

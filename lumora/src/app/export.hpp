@@ -4,6 +4,7 @@
 // the program reads it back.
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "app/state.hpp"
@@ -33,5 +34,15 @@ void export_design_page_to(LumoraApp& app, const std::string& path);
 inline constexpr const char* design_pdf_default_file_name = "design_report.pdf";
 void export_design_pdf(LumoraApp& app);
 void export_design_pdf_to(LumoraApp& app, const std::string& path);
+
+// The gamut rings plot as a standalone SVG picture of this size, pixels.
+inline constexpr const char* gamut_rings_svg_default_file_name = "gamut_rings.svg";
+inline constexpr double gamut_rings_svg_width_px = 720;
+inline constexpr double gamut_rings_svg_height_px = 600;
+// The SVG document of the last report's rings; none when it holds no colour volume.
+std::optional<std::string> gamut_rings_svg(const spectrum_lumora::StudioReport& report);
+// Writes it through a save dialog, and without it; reports through the status line.
+void export_gamut_rings_svg(LumoraApp& app);
+void export_gamut_rings_svg_to(LumoraApp& app, const std::string& path);
 
 }  // namespace lumora::app

@@ -4,6 +4,7 @@
 
 #include "app/export.hpp"
 #include "app/file_dialog.hpp"
+#include "app/results_panel.hpp"
 #include "app/ui.hpp"
 #include "spectrum_batch/error.hpp"
 #include "spectrum_colorimeter/cie.hpp"
@@ -19,9 +20,10 @@
 namespace lumora::app {
 
 std::string auto_mode_label(const spectrum_lumora::TargetWhitePoint& target) {
+  const bool circle = target.space == spectrum_lumora::TargetSpace::uv;
   return "自动寻优（" + spectrum_text::fixed(target.x, 2) + ", " +
-         spectrum_text::fixed(target.y, 2) + " ± " + spectrum_text::shortest(target.tolerance) +
-         "）";
+         spectrum_text::fixed(target.y, 2) + (circle ? "，Δu′v′ ≤ " : " ± ") +
+         spectrum_text::shortest(target.tolerance) + "）";
 }
 
 std::string asset_row_label(const LumoraApp& app, std::size_t row) {
@@ -359,6 +361,14 @@ void parts_section(LumoraApp& app, Clock::time_point now) {
     changed |= design.target.of != TargetWhite::panel;
     design.target.of = TargetWhite::panel;
   }
+  ui::label("目标区域（容差为）");
+  using spectrum_lumora::TargetSpace;
+  if (ui::radio_button("xy 方框（±Δx, ±Δy）", design.target.space == TargetSpace::xy)) {
+    changed |= set_target_space(app, TargetSpace::xy);
+  }
+  if (ui::radio_button("u′v′ 圆（半径 Δu′v′）", design.target.space == TargetSpace::uv)) {
+    changed |= set_target_space(app, TargetSpace::uv);
+  }
   ui::label("观察者");
   constexpr const char* observer_names[] = {"CIE 1931 2°（5 nm）", "CIE 1931 2°（1 nm）",
                                             "CIE 1964 10°（1 nm）"};
@@ -374,6 +384,48 @@ void parts_section(LumoraApp& app, Clock::time_point now) {
 }
 
 }  // namespace
+
+bool set_target_space(LumoraApp& app, spectrum_lumora::TargetSpace space) {
+  if (app.design.target.space == space) return false;
+  app.design.target.space = space;
+  return true;
+}
+
+bool set_white_reference(LumoraApp& app,
+                         std::optional<spectrum_display::ReferenceWhite> reference) {
+  if (reference) app.reference_white_aside = *reference;
+  if (app.design.panel->white_reference == reference) return false;
+  app.design.panel->white_reference = reference;
+  return true;
+}
+
+void datasheet_switches(LumoraApp& app, Clock::time_point now) {
+  spectrum_lumora::PanelOptions& panel = *app.design.panel;
+  bool changed = false;
+  changed |= ui::checkbox("色彩体积与色域环（CIELAB）", panel.colour_volume);
+  changed |= ui::checkbox("α-opic（CIE S 026，褪黑素 DER/EDL）", panel.alpha_opic);
+  changed |= ui::checkbox("蓝光比例（Blue Light Ratio）", panel.blue_ratios);
+  bool tolerance = panel.white_reference.has_value();
+  if (ui::checkbox("白点容差（Δu′v′、JNCD）", tolerance)) {
+    changed |= set_white_reference(
+        app, tolerance ? std::optional(app.reference_white_aside) : std::nullopt);
+  }
+  ImGui::AlignTextToFramePadding();
+  ui::label("参照白");
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(ImGui::GetFontSize() * 7.0f);
+  if (ui::begin_combo("##reference_white", reference_white_label(app.reference_white_aside))) {
+    for (const auto& white : spectrum_display::reference_whites()) {
+      if (ui::selectable(reference_white_label(white.id), white.id == app.reference_white_aside)) {
+        app.reference_white_aside = white.id;
+        if (panel.white_reference) changed |= set_white_reference(app, white.id);
+      }
+    }
+    ImGui::EndCombo();
+  }
+  ui::small_text("勾选的数据随每次计算给出，列在下方；每项都使计算稍慢。");
+  if (changed) app.pending_since = now;
+}
 
 std::string range_note_text(double min, double max, std::string_view unit) {
   return "已限制在 " + spectrum_text::shortest(min) + "–" + spectrum_text::shortest(max) +
@@ -411,8 +463,11 @@ void params_panel(LumoraApp& app, Clock::time_point now) {
     ImGui::PushID("target");
     changed |= number_field(app, "目标 x", "##x", design.target.x, 0.001, 0.05, 0.85, "%.4f", "");
     changed |= number_field(app, "目标 y", "##y", design.target.y, 0.001, 0.05, 0.85, "%.4f", "");
-    changed |= number_field(app, "目标容差", "##tolerance", design.target.tolerance, 0.001,
-                            min_target_tolerance, max_target_tolerance, "%.4f", "");
+    // The same field is the circle's radius when the target is a u′v′ circle.
+    const bool circle = design.target.space == spectrum_lumora::TargetSpace::uv;
+    changed |= number_field(app, circle ? "目标半径 Δu′v′" : "目标容差", "##tolerance",
+                            design.target.tolerance, 0.001, min_target_tolerance,
+                            max_target_tolerance, "%.4f", "");
     if (ui::small_button("恢复 (0.27, 0.26)")) changed |= reset_target(app);
     ImGui::PopID();
   } else {

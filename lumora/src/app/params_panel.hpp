@@ -1,7 +1,8 @@
 #pragma once
 // The left side panel: operating point of the two InGaN channels and the display luminance,
 // ratio mode with its target or manual shares, the reference gamuts of the chromaticity diagram,
-// replacement spectra, export and the status line.
+// replacement spectra, export, the parts and the status line. Also the switches of the panel's
+// datasheet figures, which the design view draws above the figures.
 
 #include <array>
 #include <optional>
@@ -45,6 +46,11 @@ std::string asset_row_label(const LumoraApp& app, std::size_t row);
 bool select_mode(LumoraApp& app, bool manual);  // also when that mode was selected already
 bool reset_target(LumoraApp& app);
 bool reset_shares(LumoraApp& app);
+// The target's region: the xy square or the u′v′ circle of radius `tolerance`.
+bool set_target_space(LumoraApp& app, spectrum_lumora::TargetSpace space);
+// The reference white of the white tolerance; none switches the tolerance off. The white chosen
+// is kept for when it is switched on again.
+bool set_white_reference(LumoraApp& app, std::optional<spectrum_display::ReferenceWhite> reference);
 
 // Replaces a row's spectrum with the intensities of the asset file at `path`, or reports why
 // not; `now` dates the change.
@@ -55,6 +61,10 @@ void restore_builtin_assets(LumoraApp& app, Clock::time_point now);
 
 // The note beside a field whose typed value was held to [min, max].
 std::string range_note_text(double min, double max, std::string_view unit);
+
+// The switches of the panel's datasheet figures (colour volume, α-opic, blue ratios, white
+// tolerance with its reference white): each costs time at every computation, so each is asked for.
+void datasheet_switches(LumoraApp& app, Clock::time_point now);
 
 // Draws the panel for a frame that started at `now`.
 void params_panel(LumoraApp& app, Clock::time_point now);

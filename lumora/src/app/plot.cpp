@@ -191,6 +191,11 @@ void draw_legend(ImDrawList& draw, const Plot& plot, ImVec2 top_left) {
                     std::clamp(item.radius, 4.0f, line_height * 0.3f), item.colour, item.shape);
         break;
       case Item::Kind::fan:
+        // A named fan is a shaded region: its swatch takes the rim's colour.
+        if (item.colours.size() > 1) {
+          draw.AddRectFilled(swatch_min, swatch_max, styled(item.colours[1]));
+          draw.AddRect(swatch_min, swatch_max, styled(frame_border));
+        }
         break;
     }
     draw.AddText(ImVec2(swatch_max.x + padding, y), styled(axis_text), item.name.c_str());

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "app/fonts.hpp"
@@ -137,6 +138,32 @@ void coverage_table(const char* id, const std::vector<CoverageLine>& lines, bool
   ImGui::PopStyleVar();
 }
 
+// Label, backlight and panel white in columns as wide as their widest text.
+void datasheet_table(const std::vector<DatasheetRow>& rows) {
+  static constexpr std::array<const char*, 3> headers{"", "背光白", "面板白"};
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(8.0f, 2.0f));
+  if (ImGui::BeginTable("datasheet", 3,
+                        ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg |
+                            ImGuiTableFlags_BordersInnerH | ImGuiTableFlags_NoPadOuterX)) {
+    ImGui::TableNextRow(ImGuiTableRowFlags_Headers);
+    for (std::size_t c = 0; c < headers.size(); ++c) {
+      ImGui::TableSetColumnIndex(static_cast<int>(c));
+      ui::cell_label(headers[c]);
+    }
+    for (const DatasheetRow& row : rows) {
+      ImGui::TableNextRow();
+      ImGui::TableSetColumnIndex(0);
+      ui::cell_label(row.label);
+      ImGui::TableSetColumnIndex(1);
+      ui::cell_label(row.backlight);
+      ImGui::TableSetColumnIndex(2);
+      ui::cell_label(row.white);
+    }
+    ImGui::EndTable();
+  }
+  ImGui::PopStyleVar();
+}
+
 }  // namespace
 
 std::string short_reference_name(spectrum_display::ReferenceId id) {
@@ -206,9 +233,15 @@ ResultsText results_text(const spectrum_lumora::StudioReport& report) {
   auto share = [&](std::size_t i) { return percent(report.shares[i] / total * 100.0); };
   key("份额 B : G : R", share(0) + " : " + share(1) + " : " + share(2));
   key("白光 xy（不过 CF）", xy_text(report.white_xy[0], report.white_xy[1]));
-  const std::string tolerance = "±" + spectrum_text::shortest(report.target.tolerance);
+  const bool uv_target = report.target.space == spectrum_lumora::TargetSpace::uv;
+  const std::string tolerance =
+      (uv_target ? "Δu′v′ ≤ " : "±") + spectrum_text::shortest(report.target.tolerance);
+  // Which white was aimed at, when it is the panel's rather than the backlight's own.
+  const char* aimed =
+      report.target.of == spectrum_lumora::TargetWhite::panel ? "面板白目标" : "目标";
   const std::string target_label =
-      "目标 (" + fixed(report.target.x, 3) + ", " + fixed(report.target.y, 3) + ") " + tolerance;
+      aimed + (" (" + fixed(report.target.x, 3) + ", " + fixed(report.target.y, 3) + ") ") +
+      tolerance;
   if (report.target_hit) {
     key(target_label, "✓ 命中", ui::pass_green);
   } else {
@@ -254,6 +287,107 @@ ResultsText results_text(const spectrum_lumora::StudioReport& report) {
   };
   add_figure(story.relative);
   if (story.display) add_figure(*story.display);
+  return out;
+}
+
+std::string reference_white_label(spectrum_display::ReferenceWhite white) {
+  using spectrum_display::ReferenceWhite;
+  switch (white) {
+    case ReferenceWhite::d65:
+      return "D65";
+    case ReferenceWhite::d50:
+      return "D50";
+    case ReferenceWhite::dci:
+      return "DCI";
+    case ReferenceWhite::k9300:
+      return "9300 K";
+  }
+  return "";
+}
+
+std::string grouped_integer(double value) {
+  const std::string digits = fixed(std::abs(value), 0);
+  std::string out = value < 0 && digits != "0" ? "-" : "";
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ' ';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::optional<DatasheetText> datasheet_text(const spectrum_lumora::StudioReport& report) {
+  if (!report.panel) return std::nullopt;
+  const spectrum_display::PanelAnalysis& panel = *report.panel;
+  DatasheetText out;
+  const auto& back = panel.backlight;
+  const auto& white = panel.white;
+  // One row from a figure of each white, either of which may be absent.
+  auto both = [&](std::string label, const auto& of_backlight, const auto& of_white, auto text) {
+    out.rows.push_back({std::move(label), of_backlight ? text(*of_backlight) : "—",
+                        of_white ? text(*of_white) : "—"});
+  };
+  if (back.alpha_opic || white.alpha_opic) {
+    using spectrum_display::AlphaOpic;
+    using Figures = spectrum_display::AlphaOpicFigures;
+    auto radiance = [](const Figures& f, AlphaOpic a) {
+      return fixed(f.radiance_w_m2_sr[static_cast<std::size_t>(a)], 3);
+    };
+    both("褪黑素 DER（D65 为 1）", back.alpha_opic, white.alpha_opic,
+         [](const Figures& f) { return fixed(f.melanopic_der, 3); });
+    both("褪黑素 EDL", back.alpha_opic, white.alpha_opic,
+         [](const Figures& f) { return fixed(f.melanopic_edl_cd_m2, 1) + " cd/m²"; });
+    both("褪黑素光效 K_mel,v", back.alpha_opic, white.alpha_opic,
+         [](const Figures& f) { return fixed(f.melanopic_elr_mw_per_lm, 3) + " mW/lm"; });
+    both("α-opic 辐亮度 S / M / L 锥（W·m⁻²·sr⁻¹）", back.alpha_opic, white.alpha_opic,
+         [&](const Figures& f) {
+           return radiance(f, AlphaOpic::s_cone) + " / " + radiance(f, AlphaOpic::m_cone) + " / " +
+                  radiance(f, AlphaOpic::l_cone);
+         });
+    both("α-opic 辐亮度 视杆 / 褪黑素（W·m⁻²·sr⁻¹）", back.alpha_opic, white.alpha_opic,
+         [&](const Figures& f) {
+           return radiance(f, AlphaOpic::rhodopic) + " / " + radiance(f, AlphaOpic::melanopic);
+         });
+  }
+  if (back.blue_ratios || white.blue_ratios) {
+    using Ratios = spectrum_display::BlueRatios;
+    both("Blue Light Ratio（TÜV 南德）", back.blue_ratios, white.blue_ratios, [](const Ratios& r) {
+      return percent(r.blue_light_ratio_percent) +
+             (r.blue_light_ratio_grade_percent
+                  ? "（" + fixed(*r.blue_light_ratio_grade_percent, 0) + " % 级）"
+                  : std::string("（高于 25 %，无等级）"));
+    });
+    both("415–455 nm 占 400–500 nm", back.blue_ratios, white.blue_ratios, [](const Ratios& r) {
+      return r.harmful_blue_share_percent ? percent(*r.harmful_blue_share_percent)
+                                          : std::string("—");
+    });
+  }
+  if (const auto& tolerance = panel.white_tolerance) {
+    auto distance = [](const spectrum_display::WhiteDistance& d) {
+      return fixed(d.delta_uv, 4) + "（" + fixed(d.jncd, 1) + " JNCD）";
+    };
+    out.rows.push_back({"Δu′v′ 距目标", distance(tolerance->backlight_from_target),
+                        distance(tolerance->white_from_target)});
+    out.rows.push_back({"Δu′v′ 距 " + reference_white_label(tolerance->reference),
+                        distance(tolerance->backlight_from_reference),
+                        distance(tolerance->white_from_reference)});
+  }
+  if (const auto& asked = panel.colour_volume) {
+    if (const auto& volume = *asked) {
+      out.volume_rows.push_back(
+          {"色彩体积（CIELAB，D50）", {grouped_integer(volume->volume), std::nullopt}});
+      std::string names;
+      std::string shares;
+      for (const auto& c : volume->coverage) {
+        names += (names.empty() ? "" : " / ") + short_reference_name(c.reference);
+        shares += (shares.empty() ? "" : " / ") + percent(c.coverage_percent);
+      }
+      out.volume_rows.push_back({"体积覆盖 " + names, {shares, std::nullopt}});
+    } else {
+      out.volume_rows.push_back(
+          {"色彩体积（CIELAB，D50）", {"—（面板白点的 X 或 Z 不为正）", std::nullopt}});
+    }
+  }
+  if (out.rows.empty() && out.volume_rows.empty()) return std::nullopt;
   return out;
 }
 
@@ -345,6 +479,14 @@ void details_panel(const spectrum_lumora::StudioReport& report) {
   if (ui::collapsing_header("通道与色域细节", false)) {
     rows_table("detail_rows", results_text(report).detail_rows);
   }
+}
+
+void datasheet_figures(const spectrum_lumora::StudioReport& report) {
+  const auto datasheet = datasheet_text(report);
+  if (!datasheet) return;
+  ui::vertical_space(4.0f);
+  if (!datasheet->volume_rows.empty()) rows_table("volume_rows", datasheet->volume_rows);
+  if (!datasheet->rows.empty()) datasheet_table(datasheet->rows);
 }
 
 }  // namespace lumora::app

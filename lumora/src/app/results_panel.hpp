@@ -60,6 +60,29 @@ struct PanelText {
 // The panel block; none when the report holds no panel analysis.
 std::optional<PanelText> panel_text(const spectrum_lumora::StudioReport& report);
 
+// The panel's datasheet figures the request asked for, each row a figure of the backlight white
+// and of the panel white ("—" where the report gives it for one only).
+struct DatasheetRow {
+  std::string label;
+  std::string backlight;
+  std::string white;
+  bool operator==(const DatasheetRow&) const = default;
+};
+
+struct DatasheetText {
+  std::vector<DatasheetRow> rows;      // α-opic, blue ratios, white tolerance, as asked for
+  std::vector<ResultRow> volume_rows;  // the panel's colour volume and its coverage
+};
+
+// None when the report holds none of them.
+std::optional<DatasheetText> datasheet_text(const spectrum_lumora::StudioReport& report);
+
+// "D65", "D50", "DCI", "9300 K".
+std::string reference_white_label(spectrum_display::ReferenceWhite white);
+
+// A whole number in groups of three digits: "1 207 387".
+std::string grouped_integer(double value);
+
 // The reference's name as tables and summaries show it: "sRGB", "DCI-P3", "Adobe RGB", "NTSC",
 // "BT.2020" (the check boxes and the legend use the full names).
 std::string short_reference_name(spectrum_display::ReferenceId id);
@@ -71,5 +94,7 @@ std::string risk_group_text(spectrum_display::RiskGroup group);
 void results_panel(const spectrum_lumora::StudioReport& report);
 // The panel analysis and the channel details, each under a collapsing header.
 void details_panel(const spectrum_lumora::StudioReport& report);
+// The datasheet figures the report holds: the colour volume rows, then the table of both whites.
+void datasheet_figures(const spectrum_lumora::StudioReport& report);
 
 }  // namespace lumora::app

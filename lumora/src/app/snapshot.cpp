@@ -83,12 +83,16 @@ void complete_snapshot(LumoraApp& app, const Pixels& framebuffer, float scale) {
   app.snapshot.reset();
 }
 
-void plot_tools(LumoraApp& app, plot::View& view, const std::string& name) {
+bool plot_tools(LumoraApp& app, plot::View& view, const std::string& name, std::string_view extra) {
   const ImGuiStyle& style = ImGui::GetStyle();
   const char* reset = "复位";
   const char* save = "保存为 PNG";
-  const float width = ImGui::CalcTextSize(reset).x + ImGui::CalcTextSize(save).x +
-                      style.FramePadding.x * 4 + style.ItemSpacing.x;
+  float width = ImGui::CalcTextSize(reset).x + ImGui::CalcTextSize(save).x +
+                style.FramePadding.x * 4 + style.ItemSpacing.x;
+  if (!extra.empty()) {
+    const std::string text(extra);
+    width += ImGui::CalcTextSize(text.c_str()).x + style.FramePadding.x * 2 + style.ItemSpacing.x;
+  }
   // At the right end of the line when they fit there, else on a line of their own. Measured from
   // the cursor, which is right in table cells too (a SameLine offset there would count the
   // column's own offset twice).
@@ -109,6 +113,9 @@ void plot_tools(LumoraApp& app, plot::View& view, const std::string& name) {
                                           view.frame_max.y},
                      name + ".png");
   }
+  if (extra.empty()) return false;
+  ImGui::SameLine();
+  return ui::small_button(std::string(extra) + "##" + name);
 }
 
 }  // namespace lumora::app

@@ -7,6 +7,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/plot.hpp"
@@ -46,7 +47,9 @@ void request_snapshot(LumoraApp& app, std::optional<std::array<float, 4>> region
 // bottom, `scale` pixels per point), says so in the status line and clears the request.
 void complete_snapshot(LumoraApp& app, const Pixels& framebuffer, float scale);
 
-// "复位" and "保存为 PNG" of a plot, at the right end of the current line.
-void plot_tools(LumoraApp& app, plot::View& view, const std::string& name);
+// "复位" and "保存为 PNG" of a plot, at the right end of the current line, and after them the
+// button `extra` when one is named; true when that one was clicked.
+bool plot_tools(LumoraApp& app, plot::View& view, const std::string& name,
+                std::string_view extra = {});
 
 }  // namespace lumora::app

@@ -55,6 +55,10 @@ struct InstrumentReading {
 // The central panel's two views.
 enum class CentralView { design, explore };
 
+// What the diagram beside the spectrum shows: the chromaticity diagram (in the plane of
+// ChromaticityOptions) or the gamut rings of the colour volume.
+enum class Diagram { chromaticity, gamut_rings };
+
 // A request as the window holds it: the blue current and the panel analysis always present, so
 // their fields have a value to edit. Every design the window saves has had both.
 inline spectrum_lumora::StudioInput window_design(spectrum_lumora::StudioInput input) {
@@ -82,6 +86,11 @@ struct LumoraApp {
   ChromaticityOptions chromaticity;
   plot::View spectrum_view;
   plot::View chromaticity_view;
+  Diagram diagram = Diagram::chromaticity;
+  plot::View gamut_rings_view;
+  // The reference white of the white tolerance, kept while the tolerance is switched off (the
+  // request holds it only while it is on).
+  spectrum_display::ReferenceWhite reference_white_aside = spectrum_display::ReferenceWhite::d65;
 
   std::optional<RangeNote> range_note;
   // The red spectrum's file named its instrument's own figures (an instrument export).
