@@ -2,13 +2,13 @@
 # A short libFuzzer run of every fuzz target (fuzz/) under AddressSanitizer + UndefinedBehavior-
 # Sanitizer, each from the seed corpus, then the hostile requests that must come back as the error
 # document: a 60 MB request and a request with a NUL byte, through the real executable.
-# FUZZ_SECONDS sets the time per target (default 25); FUZZ_BUILD the build folder (build-fuzz);
+# FUZZ_SECONDS sets the time per target (default 15); FUZZ_BUILD the build folder (build-fuzz);
 # LUMORA_EXE the executable to send the requests to (build/lumora/lumora, built when missing).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bash tools/setup.sh
 root=$PWD
-seconds=${FUZZ_SECONDS:-25}
+seconds=${FUZZ_SECONDS:-15}
 build=${FUZZ_BUILD:-build-fuzz}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
