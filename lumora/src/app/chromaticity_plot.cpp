@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "app/gamut_rings_plot.hpp"
 #include "app/results_panel.hpp"
@@ -82,17 +81,7 @@ std::vector<Xy> target_outline_xy(const spectrum_lumora::TargetWhitePoint& targe
   }
   const auto centre = spectrum_display::uv_from_xy({x, y});
   if (!centre) return {};
-  std::vector<Xy> circle;
-  circle.reserve(target_circle_points);
-  for (int k = 0; k < target_circle_points; ++k) {
-    const double angle = 2.0 * std::numbers::pi * k / target_circle_points;
-    const double u = centre->u + t * std::cos(angle);
-    const double v = centre->v + t * std::sin(angle);
-    // The inverse of CIE 15:2004's u′v′ from xy.
-    const double d = 6.0 * u - 16.0 * v + 12.0;
-    circle.push_back({9.0 * u / d, 4.0 * v / d});
-  }
-  return circle;
+  return spectrum_display::uv_circle_in_xy(*centre, t, target_circle_points);
 }
 
 std::vector<plot::Point> spectral_locus() {
