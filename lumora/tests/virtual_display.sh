@@ -26,8 +26,11 @@ fail() {
 }
 
 # A display number nobody uses; Xvfb writes it to the descriptor once it accepts connections.
+# -noreset: by default the server resets when its last client leaves (the probe below), and a
+# client connecting during that reset is turned away ("Failed to open display", about one start
+# in eight here).
 exec 3>"$workdir/display"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >"$workdir/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset >"$workdir/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 for _ in $(seq 100); do

@@ -279,7 +279,7 @@ then pass; else fail "--output into a missing folder"; fi
 close_tool=$root/build/lumora/app_wm_delete
 if [ -x "$close_tool" ]; then
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   exec 3>&-
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
