@@ -1,6 +1,7 @@
 #include "spectrum_display/colour_volume.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <iterator>
@@ -35,12 +36,22 @@ Pair both(double x) { return {_mm_set1_pd(x)}; }
 // Per lane std::min(a, b), that is b < a ? b : a (MINPD keeps its second operand unless the first
 // is less).
 Pair min_of(Pair a, Pair b) { return {_mm_min_pd(b.lanes, a.lanes)}; }
+// Per lane b > a ? b : a, a where b is NaN (MAXPD keeps its second operand unless the first is
+// greater).
+Pair max_of(Pair a, Pair b) { return {_mm_max_pd(b.lanes, a.lanes)}; }
 Pair operator+(Pair a, Pair b) { return {_mm_add_pd(a.lanes, b.lanes)}; }
 Pair operator-(Pair a, Pair b) { return {_mm_sub_pd(a.lanes, b.lanes)}; }
 Pair operator*(Pair a, Pair b) { return {_mm_mul_pd(a.lanes, b.lanes)}; }
 Pair operator/(Pair a, Pair b) { return {_mm_div_pd(a.lanes, b.lanes)}; }
 double low(Pair a) { return _mm_cvtsd_f64(a.lanes); }
 double high(Pair a) { return _mm_cvtsd_f64(_mm_unpackhi_pd(a.lanes, a.lanes)); }
+// Both lanes of a positive and both of b zero.
+bool both_positive_and_zero(Pair a, Pair b) {
+  const __m128d zero = _mm_setzero_pd();
+  return _mm_movemask_pd(_mm_and_pd(_mm_cmpgt_pd(a.lanes, zero), _mm_cmpeq_pd(b.lanes, zero))) == 3;
+}
+Pair abs_of(Pair a) { return {_mm_andnot_pd(_mm_set1_pd(-0.0), a.lanes)}; }
+void store_at(double* p, Pair a) { _mm_storeu_pd(p, a.lanes); }
 #else
 struct Pair {
   double low, high;
@@ -49,12 +60,20 @@ Pair pair_of(double low, double high) { return {low, high}; }
 Pair pair_at(const double* p) { return {p[0], p[1]}; }
 Pair both(double x) { return {x, x}; }
 Pair min_of(Pair a, Pair b) { return {std::min(a.low, b.low), std::min(a.high, b.high)}; }
+Pair max_of(Pair a, Pair b) {
+  return {b.low > a.low ? b.low : a.low, b.high > a.high ? b.high : a.high};
+}
 Pair operator+(Pair a, Pair b) { return {a.low + b.low, a.high + b.high}; }
 Pair operator-(Pair a, Pair b) { return {a.low - b.low, a.high - b.high}; }
 Pair operator*(Pair a, Pair b) { return {a.low * b.low, a.high * b.high}; }
 Pair operator/(Pair a, Pair b) { return {a.low / b.low, a.high / b.high}; }
 double low(Pair a) { return a.low; }
 double high(Pair a) { return a.high; }
+bool both_positive_and_zero(Pair a, Pair b) {
+  return a.low > 0 && a.high > 0 && b.low == 0 && b.high == 0;
+}
+Pair abs_of(Pair a) { return {std::abs(a.low), std::abs(a.high)}; }
+void store_at(double* p, Pair a) { p[0] = a.low, p[1] = a.high; }
 #endif
 
 Vec3 operator*(const Mat3& m, const Vec3& v) {
@@ -113,38 +132,93 @@ Mat3 bradford_to_d50(const Vec3& white) {
   return inverse(bradford) * gain * bradford;
 }
 
-// CIE 15:2004 section 8.2.1.
-double lab_f(double t) {
-  constexpr double delta = 6.0 / 29;
-  return t > delta * delta * delta ? std::cbrt(t) : t / (3 * delta * delta) + 4.0 / 29;
+// Cube roots of t ≥ (6/29)³ within 3 units in the last place (1e7 samples against glibc's),
+// two at a time: from a guess within 10 % that a third of the exponent gives, two of Halley's
+// steps, y ← y (y³ + 2t) / (2y³ + t), each cubing the relative error, and Newton's to finish.
+// Several times quicker than std::cbrt, which took a tenth of a design's time for its 602
+// vertices.
+double cube_root_guess(double t) {
+  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(t) / 3 + 0x2A9F7893782DA1CEull);
 }
 
-// (a*, b*, L*) of an XYZ already adapted to D50.
-Vec3 lab_of(const Vec3& xyz) {
-  const double fx = lab_f(xyz.x / d50.x);
-  const double fy = lab_f(xyz.y / d50.y);
-  const double fz = lab_f(xyz.z / d50.z);
-  return {500 * (fx - fy), 200 * (fy - fz), 116 * fy - 16};
+Pair cube_roots(Pair t) {
+  Pair y = pair_of(cube_root_guess(low(t)), cube_root_guess(high(t)));
+  for (int step = 0; step < 2; ++step) {
+    const Pair cube = y * y * y;
+    y = y * ((cube + both(2) * t) / (both(2) * cube + t));
+  }
+  return y - (y * y * y - t) / (both(3) * y * y);
+}
+
+constexpr double lab_delta = 6.0 / 29;
+constexpr double lab_cube_from = lab_delta * lab_delta * lab_delta;
+
+// Beyond 1e300 the steps' cubes would overflow; there, and for ∞ and NaN, the library's.
+bool cube_roots_take(double t) { return t > lab_cube_from && t < 1e300; }
+
+}  // namespace
+
+double cielab_cube_root(double t) {
+  return cube_roots_take(t) ? low(cube_roots(both(t))) : std::cbrt(t);
+}
+
+namespace {
+
+// CIE 15:2004 section 8.2.1.
+double lab_f(double t) {
+  return t > lab_cube_from ? cielab_cube_root(t) : t / (3 * lab_delta * lab_delta) + 4.0 / 29;
+}
+
+// lab_f of two values.
+Pair lab_fs(double a, double b) {
+  if (cube_roots_take(a) && cube_roots_take(b)) [[likely]]
+    return cube_roots(pair_of(a, b));
+  return pair_of(lab_f(a), lab_f(b));
 }
 
 constexpr double l_step = 100.0 / gamut_l_bands;
 constexpr double hue_step_rad = 2 * std::numbers::pi / gamut_hue_sectors;
 
-// A monotonic stand-in for the angle of (x, y) in [0, 4): cheaper than atan2 and exact in order,
-// which is all that picking the hue sectors between two points needs.
-double pseudo_angle(double x, double y) {
-  const double p = y / (std::abs(x) + std::abs(y));
-  return x >= 0 ? (y >= 0 ? p : 4 + p) : 2 - p;
+// A monotonic stand-in for the angle of (x, y) in [0, 4), of two points at a time: cheaper than
+// atan2 and exact in order, which is all that picking the hue sectors between two points needs.
+// With p = y / (|x| + |y|): p where x ≥ 0 and y ≥ 0, 4 + p where x ≥ 0 and y < 0, 2 − p where
+// x < 0 (as 2 + (−p), the same to the bit). Without branches: the quadrants of the slices' points
+// come in no order a branch predictor could follow.
+#if defined(__SSE2__) || defined(_M_X64)
+Pair pseudo_angles(Pair x, Pair y) {
+  const __m128d zero = _mm_setzero_pd();
+  const __m128d p = (y / (abs_of(x) + abs_of(y))).lanes;
+  const __m128d left = _mm_cmplt_pd(x.lanes, zero);
+  const __m128d below = _mm_andnot_pd(left, _mm_cmplt_pd(y.lanes, zero));
+  const __m128d offset =
+      _mm_or_pd(_mm_and_pd(left, _mm_set1_pd(2.0)), _mm_and_pd(below, _mm_set1_pd(4.0)));
+  return {_mm_add_pd(offset, _mm_xor_pd(p, _mm_and_pd(left, _mm_set1_pd(-0.0))))};
 }
+#else
+Pair pseudo_angles(Pair x, Pair y) {
+  const auto one = [](double x, double y) {
+    const double p = y / (std::abs(x) + std::abs(y));
+    const bool left = x < 0, below = !left && y < 0;
+    return (left ? 2.0 : below ? 4.0 : 0.0) + (left ? -p : p);
+  };
+  return {one(x.low, y.low), one(x.high, y.high)};
+}
+#endif
+
+double pseudo_angle(double x, double y) { return low(pseudo_angles(both(x), both(y))); }
 
 constexpr std::size_t cell_count = gamut_l_bands * gamut_hue_sectors;
 
 // The hue sectors' middles, looked up for every point of every slice: built on first use, so
 // that a run without a colour volume does not pay for it.
 struct HueSectors {
-  static constexpr std::size_t bins = 16 * gamut_hue_sectors;  // pseudo-angle bins over [0, 4)
+  // Pseudo-angle bins over [0, 4), a power of two to the unit so that a bin's bounds and the
+  // scaling are exact; 9 to 46 bins a sector (a sector spans 1/2 to 1 of its angle in
+  // pseudo-angle), so that a bin holds at most one middle.
+  static constexpr std::size_t bins = 4096;
   static constexpr double bins_per_unit = bins / 4.0;
-  std::array<double, gamut_hue_sectors> pseudo{};  // each middle's pseudo-angle, ascending
+  // Each middle's pseudo-angle, ascending, and +∞ after the last.
+  std::array<double, gamut_hue_sectors + 1> pseudo{};
   // The middles' directions, and one more (sector 0's again) for reading them two at a time.
   std::array<double, gamut_hue_sectors + 1> cos{};
   std::array<double, gamut_hue_sectors + 1> sin{};
@@ -159,21 +233,26 @@ struct HueSectors {
       sin[j] = std::sin(h);
       pseudo[j] = pseudo_angle(cos[j], sin[j]);
     }
+    pseudo.back() = std::numeric_limits<double>::infinity();
     cos.back() = cos.front();
     sin.back() = sin.front();
     for (std::size_t k = 0; k <= bins; ++k) {
       const double from = static_cast<double>(k) / bins_per_unit;
       first_in_bin[k] = static_cast<std::uint16_t>(
-          std::lower_bound(pseudo.begin(), pseudo.end(), from) - pseudo.begin());
+          std::lower_bound(pseudo.begin(), pseudo.end() - 1, from) - pseudo.begin());
     }
   }
 
-  // The first sector whose middle is at or beyond pseudo-angle p (gamut_hue_sectors: none).
-  std::size_t first_from(double p) const {
-    const auto bin = static_cast<std::size_t>(std::clamp(p * bins_per_unit, 0.0, double(bins)));
-    std::size_t sector = first_in_bin[bin];
-    while (sector < gamut_hue_sectors && pseudo[sector] < p) ++sector;
-    return sector;
+  // For each of two pseudo-angles, the first sector whose middle is at or beyond it
+  // (gamut_hue_sectors: none; a point on the axis, whose pseudo-angle is NaN, gets sector 0).
+  std::array<std::uint32_t, 2> first_from(Pair p) const {
+    // max and min as MAXPD and MINPD take them: a NaN goes to 0.
+    const Pair at = min_of(both(double(bins)), max_of(both(0), p * both(bins_per_unit)));
+    const std::array<std::uint32_t, 2> sector = {
+        first_in_bin[static_cast<unsigned>(static_cast<int>(low(at)))],
+        first_in_bin[static_cast<unsigned>(static_cast<int>(high(at)))]};
+    return {sector[0] + (pseudo[sector[0]] < low(p) ? 1u : 0u),
+            sector[1] + (pseudo[sector[1]] < high(p) ? 1u : 0u)};
   }
 };
 
@@ -299,99 +378,141 @@ struct SliceScratch {
   // Each edge's points, band by band: the point of band i at points[edge_start[e] + i].
   std::array<std::ptrdiff_t, CubeSurface::edge_count> edge_start{};
   std::vector<EdgePoint> points;
-  // The cells crossed in this design are those whose mark is `design`; a new design takes the
-  // next mark instead of clearing them (every 255 designs they are cleared).
-  std::vector<std::uint8_t> mark = std::vector<std::uint8_t>(cell_count, 0);
-  std::uint8_t design = 0;
+  std::array<Vec3, CubeSurface::vertex_count> ratio{};  // X/Xn, Y/Yn, Z/Zn, then their f
   std::vector<Crossing> more;           // every crossing of a cell crossed more than once
   std::vector<std::uint32_t> entering;  // cells whose first crossing enters the solid
 
   void next_design() {
-    if (++design == 0) {
-      std::fill(mark.begin(), mark.end(), std::uint8_t{0});
-      design = 1;
-    }
     more.clear();
     entering.clear();
   }
 };
 
-// The crossings as they come: the first of each cell in `outer` (its chroma negated where the ray
-// enters), the cells crossed more than once on the side, marked by NaN in `outer`.
-struct Crossings {
+// Notes the crossings of one design's slices as they come: the first of each cell in `outer`
+// (its chroma negated where the ray enters), the cells crossed more than once on the side, marked
+// by NaN in `outer`. A cell still 0 in `outer` is not crossed yet: a crossing's chroma is never 0
+// (p × q ≠ 0 and the denominator is finite).
+struct Slicer {
+  const HueSectors& hue;
   double* outer;
   SliceScratch& scratch;
 
-  [[gnu::noinline]] void add_more(std::uint32_t cell, double signed_chroma) {
-    // A crossing's chroma is never NaN: the surface's CIELAB is finite and p × q ≠ 0.
-    double& first = outer[cell];
-    if (!std::isnan(first)) {
-      scratch.more.push_back({cell, std::abs(first), first > 0 ? 1 : -1});
-      first = std::numeric_limits<double>::quiet_NaN();
-    }
-    scratch.more.push_back({cell, std::abs(signed_chroma), signed_chroma > 0 ? 1 : -1});
-  }
-};
-
-// Every crossing of the rays of L* band `band` with the segment p → q of the slice of the surface
-// there, p → q running with the solid on its left.
-void add_crossings(const HueSectors& hue, std::size_t band, const EdgePoint& p, const EdgePoint& q,
-                   Crossings& out) {
-  const double turn = p.x * q.y - p.y * q.x;  // > 0: counter-clockwise about the axis, leaving
-  if (turn == 0) return;
-  const std::size_t begin = turn > 0 ? p.sector : q.sector;
-  const std::size_t end = turn > 0 ? q.sector : p.sector;
-  // The chroma comes out signed as p × q is: positive where the ray leaves. With the sign taken
-  // into q − p, u × (q − p) comes out the same to the bit (negation rounds symmetrically).
-  const double sign = turn > 0 ? 1 : -1;
-  const double dx = sign * (q.x - p.x), dy = sign * (q.y - p.y);
-  const std::size_t row = band * gamut_hue_sectors;
-  // Held apart from `out`: a store through the byte-sized marks could otherwise change them.
-  double* const outer = out.outer + row;
-  std::uint8_t* const mark = out.scratch.mark.data() + row;
-  const std::uint8_t design = out.scratch.design;
-  const double* const cos = hue.cos.data();
-  const double* const sin = hue.sin.data();
-  const auto add = [&](std::size_t k, double denominator, double signed_chroma) {
-    if (!(denominator > 0)) return;
-    const auto cell = static_cast<std::uint32_t>(row + k);
-    if (mark[k] != design) {
-      mark[k] = design;
-      outer[k] = signed_chroma;
-      if (turn < 0) out.scratch.entering.push_back(cell);
+  // The crossings of the rays of L* band `band` with the segment p → q of the slice of the
+  // surface there, p → q running with the solid on its left.
+  void cross(std::size_t band, const EdgePoint& p, const EdgePoint& q) {
+    const double turn = p.x * q.y - p.y * q.x;  // > 0: counter-clockwise about the axis, leaving
+    // Most segments turn counter-clockwise short of hue 0: kept in line, the rest out of it.
+    if (turn > 0 && p.sector <= q.sector) [[likely]] {
+      rays<false>(band * gamut_hue_sectors, p.sector, q.sector, q.x - p.x, q.y - p.y, turn);
     } else {
-      out.add_more(cell, signed_chroma);
+      cross_otherwise(band, p, q, turn);
     }
-  };
-  const Pair pair_dx = both(dx), pair_dy = both(dy), pair_turn = both(turn);
-  const auto cross = [&](std::size_t first, std::size_t last) {
-    // Two sectors at a time; past `last` the second is worked out but not kept.
-    for (std::size_t k = first; k < last; k += 2) {
+  }
+
+ private:
+  [[gnu::noinline]] void cross_otherwise(std::size_t band, const EdgePoint& p, const EdgePoint& q,
+                                         double turn) {
+    const std::size_t row = band * gamut_hue_sectors;
+    // The chroma comes out signed as p × q is: positive where the ray leaves. With the sign
+    // taken into q − p, u × (q − p) comes out the same to the bit (p − q = −(q − p) exactly).
+    if (turn > 0) {
+      segment<false>(row, p.sector, q.sector, q.x - p.x, q.y - p.y, turn);
+    } else if (turn < 0) {
+      segment<true>(row, q.sector, p.sector, p.x - q.x, p.y - q.y, turn);
+    }
+  }
+
+  // The rays of the sectors from `begin` to `end`, across hue 0 where `end` comes first.
+  template <bool entering>
+  void segment(std::size_t row, std::size_t begin, std::size_t end, double dx, double dy,
+               double turn) {
+    if (begin <= end) {
+      rays<entering>(row, begin, end, dx, dy, turn);
+    } else {
+      rays<entering>(row, begin, gamut_hue_sectors, dx, dy, turn);
+      rays<entering>(row, 0, end, dx, dy, turn);
+    }
+  }
+
+  // Two rays at a time. The common case, both crossing cells not crossed before, takes one test
+  // of each kind for the two; whether the rays enter is the segment's, decided outside the loop.
+  // Anything else goes out of line with the rest of the segment's rays: no call in the loop, so
+  // that its values stay in registers.
+  template <bool entering>
+  [[gnu::always_inline]] void rays(std::size_t row, std::size_t first, std::size_t last, double dx,
+                                   double dy, double turn) {
+    const double* const cos = hue.cos.data();
+    const double* const sin = hue.sin.data();
+    double* const cell_outer = outer + row;
+    const Pair pair_dx = both(dx), pair_dy = both(dy), pair_turn = both(turn);
+    std::size_t k = first;
+    for (; k + 1 < last; k += 2) {
       // ρ·u = p + t (q − p)  ⇒  ρ (u × (q − p)) = p × q.
       const Pair denominator = pair_at(&cos[k]) * pair_dy - pair_at(&sin[k]) * pair_dx;
       const Pair signed_chroma = pair_turn / denominator;
-      add(k, low(denominator), low(signed_chroma));
-      if (k + 1 < last) add(k + 1, high(denominator), high(signed_chroma));
+      if (!both_positive_and_zero(denominator, pair_at(&cell_outer[k]))) break;
+      store_at(&cell_outer[k], signed_chroma);
+      if constexpr (entering) {
+        scratch.entering.push_back(static_cast<std::uint32_t>(row + k));
+        scratch.entering.push_back(static_cast<std::uint32_t>(row + k + 1));
+      }
     }
-  };
-  if (begin <= end) {
-    cross(begin, end);
-  } else {  // across hue 0
-    cross(begin, gamut_hue_sectors);
-    cross(0, end);
+    if (k + 1 == last) {
+      const double denominator = cos[k] * dy - sin[k] * dx;
+      if (denominator > 0 && cell_outer[k] == 0) {
+        cell_outer[k] = turn / denominator;
+        if constexpr (entering) scratch.entering.push_back(static_cast<std::uint32_t>(row + k));
+        return;
+      }
+    }
+    if (k < last) rays_one_by_one(entering, row, k, last, dx, dy, turn);
   }
-}
+
+  [[gnu::noinline]] void rays_one_by_one(bool entering, std::size_t row, std::size_t first,
+                                         std::size_t last, double dx, double dy, double turn) {
+    for (std::size_t k = first; k < last; ++k) {
+      const double denominator = hue.cos[k] * dy - hue.sin[k] * dx;
+      add(entering, row + k, denominator, turn / denominator);
+    }
+  }
+
+  // One ray, in any case: a ray along the segment (denominator ≤ 0) does not cross it; a cell
+  // crossed before goes on the side.
+  void add(bool entering, std::size_t cell, double denominator, double signed_chroma) {
+    if (!(denominator > 0)) return;
+    if (outer[cell] == 0) {
+      outer[cell] = signed_chroma;
+      if (entering) scratch.entering.push_back(static_cast<std::uint32_t>(cell));
+      return;
+    }
+    // A crossing's chroma is never NaN: the surface's CIELAB is finite and p × q ≠ 0.
+    double& first = outer[cell];
+    if (!std::isnan(first)) {
+      scratch.more.push_back(
+          {static_cast<std::uint32_t>(cell), std::abs(first), first > 0 ? 1 : -1});
+      first = std::numeric_limits<double>::quiet_NaN();
+    }
+    scratch.more.push_back(
+        {static_cast<std::uint32_t>(cell), std::abs(signed_chroma), signed_chroma > 0 ? 1 : -1});
+  }
+};
 
 // Where the edge from `below` to `above` crosses L* = l.
-EdgePoint edge_at(const HueSectors& hue, const Vec3& below, const Vec3& above, double l) {
-  const double t = (l - below.z) / (above.z - below.z);
-  const double x = below.x + t * (above.x - below.x), y = below.y + t * (above.y - below.y);
-  return {x, y, static_cast<std::uint32_t>(hue.first_from(pseudo_angle(x, y)))};
-}
-
-// Every edge's points at the middles of the bands it spans.
+// Every edge's points at the middles of the bands it spans. The hue sectors are worked out in a
+// loop of their own, two points at a time: each point's chain of divisions and look-ups is long,
+// and the points of such a short loop overlap in the processor where a longer one would wait on
+// each.
 void slice_edges(const CubeSurface& surface, const HueSectors& hue, SliceScratch& scratch) {
-  scratch.points.clear();
+  std::size_t count = 0;
+  for (std::size_t e = 0; e < CubeSurface::edge_count; ++e) {
+    const auto [a, b] = surface.edge_vertices[e];
+    const auto [first, end] =
+        std::minmax(scratch.band_above_vertex[a], scratch.band_above_vertex[b]);
+    count += end - first;
+  }
+  // One more, for reading the sectors' points two at a time.
+  scratch.points.resize(count + 1);
+  EdgePoint* point = scratch.points.data();
   for (std::size_t e = 0; e < CubeSurface::edge_count; ++e) {
     std::uint16_t lower = surface.edge_vertices[e][0], upper = surface.edge_vertices[e][1];
     if (scratch.lab[upper].z < scratch.lab[lower].z) std::swap(lower, upper);
@@ -399,11 +520,22 @@ void slice_edges(const CubeSurface& surface, const HueSectors& hue, SliceScratch
     const Vec3& above = scratch.lab[upper];
     const std::size_t first = scratch.band_above_vertex[lower];
     const std::size_t end = scratch.band_above_vertex[upper];
-    scratch.edge_start[e] =
-        static_cast<std::ptrdiff_t>(scratch.points.size()) - static_cast<std::ptrdiff_t>(first);
-    for (std::size_t i = first; i < end; ++i) {
-      scratch.points.push_back(edge_at(hue, below, above, (double(i) + 0.5) * l_step));
+    scratch.edge_start[e] = (point - scratch.points.data()) - static_cast<std::ptrdiff_t>(first);
+    if (first == end) continue;
+    // Where the edge crosses L* = l, at t = (l − below's L*) / (above's − below's).
+    const double per_l = 1 / (above.z - below.z);
+    const double dx = above.x - below.x, dy = above.y - below.y;
+    for (std::size_t i = first; i < end; ++i, ++point) {
+      const double t = ((double(i) + 0.5) * l_step - below.z) * per_l;
+      *point = {below.x + t * dx, below.y + t * dy, 0};
     }
+  }
+  for (std::size_t i = 0; i < count; i += 2) {
+    EdgePoint& p = scratch.points[i];
+    EdgePoint& q = scratch.points[i + 1];
+    const auto sector = hue.first_from(pseudo_angles(pair_of(p.x, q.x), pair_of(p.y, q.y)));
+    p.sector = sector[0];
+    q.sector = sector[1];
   }
 }
 
@@ -412,8 +544,7 @@ void slice_edges(const CubeSurface& surface, const HueSectors& hue, SliceScratch
 // Kept out of line: its loops keep their values in registers.
 [[gnu::noinline]] void slice_triangle(const std::array<std::uint16_t, 3>& vertex,
                                       const std::array<std::uint16_t, 3>& edge,
-                                      const HueSectors& hue, const SliceScratch& scratch,
-                                      Crossings& out) {
+                                      const SliceScratch& scratch, Slicer& slicer) {
   const std::array<const Vec3*, 3> v = {&scratch.lab[vertex[0]], &scratch.lab[vertex[1]],
                                         &scratch.lab[vertex[2]]};
   // Sorted by L* as an insertion sort does it (equal ones keep their order), which decides
@@ -439,20 +570,28 @@ void slice_edges(const CubeSurface& surface, const HueSectors& hue, SliceScratch
     return scratch.edge_start[edge[i + j - 1]];
   };
   const std::ptrdiff_t long_side = start_of(at[0], at[2]);
-  // Below mid's L* the slice ends on the edge lo–mid, above it on mid–hi.
   const std::ptrdiff_t lower_side = start_of(at[0], at[1]);
   const std::ptrdiff_t upper_side = start_of(at[1], at[2]);
-  const auto point = [&](std::ptrdiff_t start, std::size_t band) -> const EdgePoint& {
-    return scratch.points[static_cast<std::size_t>(start + static_cast<std::ptrdiff_t>(band))];
+  // Each slice runs from the long side to the other where that way is L̂ × n, and back where
+  // not: the same for every band, as the middle vertex lies on one side of the long edge. It is
+  // decided where the slice is longest, at the middle vertex.
+  const Vec3& low = *v[at[0]];
+  const Vec3& mid = *v[at[1]];
+  const Vec3& high = *v[at[2]];
+  const double t = (mid.z - low.z) / (high.z - low.z);
+  const double across_x = mid.x - (low.x + t * (high.x - low.x));
+  const double across_y = mid.y - (low.y + t * (high.y - low.y));
+  const bool forward = across_x * -ny + across_y * nx >= 0;
+  const EdgePoint* const points = scratch.points.data();
+  const auto slice = [&](std::ptrdiff_t other_side, std::size_t from, std::size_t to) {
+    const EdgePoint* p = points + long_side + static_cast<std::ptrdiff_t>(from);
+    const EdgePoint* q = points + other_side + static_cast<std::ptrdiff_t>(from);
+    if (!forward) std::swap(p, q);
+    for (std::size_t band = from; band < to; ++band, ++p, ++q) slicer.cross(band, *p, *q);
   };
-  for (std::size_t band = first; band < end; ++band) {
-    const EdgePoint& p = point(long_side, band);
-    const EdgePoint& q = point(band < middle ? lower_side : upper_side, band);
-    const bool forward = (q.x - p.x) * -ny + (q.y - p.y) * nx >= 0;
-    // Picked by index rather than by a branch, which the data would make unforeseeable.
-    const std::array<const EdgePoint*, 2> ends = {&q, &p};
-    add_crossings(hue, band, *ends[forward], *ends[!forward], out);
-  }
+  // Below the middle vertex's L* the slice ends on the edge lo–mid, above it on mid–hi.
+  slice(lower_side, first, middle);
+  slice(upper_side, middle, end);
 }
 
 // The irregular cells' inside intervals from their crossings; they and the cells whose only
@@ -534,47 +673,51 @@ constexpr std::size_t sectors_per_ring_sector = gamut_hue_sectors / ring_sectors
 
 // The sums over the regular cells (each its outer chroma r; 0 for an irregular one) that the
 // volume, its rings and its shares with up to three other solids are made of, in one pass over
-// the cells, each sum taken in cell order.
+// the cells.
 struct RegularSums {
   double squares = 0;              // Σ r²
-  std::array<double, 3> shared{};  // Σ min(r, other's r)²
-  // Σ r² / 2 per ring's slab of bands and ring sector, summed per ring sector first.
+  std::array<double, 3> shared{};  // Σ min(r, other's r)², for each of the others given
+  // Σ r² / 2 per ring's slab of bands and ring sector.
   std::array<std::array<double, ring_sectors>, ring_count> slab{};
 };
 
-constexpr double unbounded = std::numeric_limits<double>::infinity();
+static_assert(sectors_per_ring_sector % 2 == 0);
 
-// `others(cell)` gives the three others' outer chroma in the cell as two pairs, (first, second)
-// and (third, +∞): against +∞ the last lane sums the cell's own r².
-template <class Others>
-RegularSums regular_sums(const CielabGamut& gamut, const Others& others) {
-  const double* outer = gamut.outer.data();
-  // The four sums in two pairs, each lane waiting only on itself.
-  Pair shared_01 = both(0), shared_2_own = both(0);
+// `others` holds the others' outer chroma by cell. Two cells at a time, each lane a cell: every
+// sum is taken per ring sector first, so that its additions overlap in the processor where one
+// chain through all cells would wait on each.
+template <std::size_t count>
+RegularSums regular_sums(const CielabGamut& gamut, const std::array<const double*, count>& others) {
+  const double* const outer = gamut.outer.data();
+  Pair total = both(0);
+  std::array<Pair, count> total_shared;
+  total_shared.fill(both(0));
   RegularSums sums;
   for (std::size_t band = 0, cell = 0; band < gamut_l_bands; ++band) {
     auto& ring_slab = sums.slab[band / bands_per_ring];
     for (std::size_t k = 0; k < ring_sectors; ++k) {
-      double area = 0;
-      for (std::size_t j = 0; j < sectors_per_ring_sector; ++j, ++cell) {
-        const double r = outer[cell];
-        const auto [other_01, other_2_none] = others(cell);
-        const Pair s_01 = min_of(both(r), other_01);
-        const Pair s_2_own = min_of(both(r), other_2_none);
-        shared_01 = shared_01 + s_01 * s_01;
-        shared_2_own = shared_2_own + s_2_own * s_2_own;
-        area += r * r;
+      Pair squares = both(0);
+      std::array<Pair, count> shared;
+      shared.fill(both(0));
+      for (std::size_t j = 0; j < sectors_per_ring_sector; j += 2, cell += 2) {
+        const Pair r = pair_at(outer + cell);
+        squares = squares + r * r;
+        for (std::size_t o = 0; o < count; ++o) {
+          const Pair s = min_of(r, pair_at(others[o] + cell));
+          shared[o] = shared[o] + s * s;
+        }
       }
-      ring_slab[k] += area / 2;
+      ring_slab[k] += (low(squares) + high(squares)) / 2;
+      total = total + squares;
+      for (std::size_t o = 0; o < count; ++o) total_shared[o] = total_shared[o] + shared[o];
     }
   }
-  sums.squares = high(shared_2_own);
-  sums.shared = {low(shared_01), high(shared_01), low(shared_2_own)};
+  sums.squares = low(total) + high(total);
+  for (std::size_t o = 0; o < count; ++o) {
+    sums.shared[o] = low(total_shared[o]) + high(total_shared[o]);
+  }
   return sums;
 }
-
-// For a gamut alone: no others.
-std::pair<Pair, Pair> no_others(std::size_t) { return {both(unbounded), both(unbounded)}; }
 
 double volume_of(double regular_squares, const CielabGamut& gamut) {
   return (regular_squares / 2 + irregular_area(gamut)) * hue_step_rad * l_step;
@@ -667,12 +810,27 @@ std::optional<CielabGamut> cielab_gamut(const AdditiveDisplay& display) {
   const HueSectors& hue = hue_sectors();
   thread_local SliceScratch scratch;
   scratch.next_design();
-  // CIELAB of every vertex of the surface.
+  // CIELAB of every vertex of the surface: X/Xn, Y/Yn, Z/Zn of all first, then their f, two at
+  // a time (each a chain of divisions the processor overlaps with the next), then L*, a*, b*.
+  static_assert(CubeSurface::vertex_count % 2 == 0);
+  auto& ratio = scratch.ratio;
   for (std::size_t v = 0; v < CubeSurface::vertex_count; ++v) {
     const auto& at = surface.vertex_levels[v];
     const Vec3 drive{surface.level[at[0]], surface.level[at[1]], surface.level[at[2]]};
     const Vec3 xyz = to_d50 * drive;
-    const Vec3 lab = lab_of({xyz.x + black_d50.x, xyz.y + black_d50.y, xyz.z + black_d50.z});
+    ratio[v] = {(xyz.x + black_d50.x) / d50.x, (xyz.y + black_d50.y) / d50.y,
+                (xyz.z + black_d50.z) / d50.z};
+  }
+  for (std::size_t v = 0; v < CubeSurface::vertex_count; v += 2) {
+    Vec3& a = ratio[v];
+    Vec3& b = ratio[v + 1];
+    const Pair fx = lab_fs(a.x, b.x), fy = lab_fs(a.y, b.y), fz = lab_fs(a.z, b.z);
+    a = {low(fx), low(fy), low(fz)};
+    b = {high(fx), high(fy), high(fz)};
+  }
+  for (std::size_t v = 0; v < CubeSurface::vertex_count; ++v) {
+    const Vec3& f = ratio[v];
+    const Vec3 lab{500 * (f.x - f.y), 200 * (f.y - f.z), 116 * f.y - 16};
     // A white so faint that scaling it to L* = 100 overflows leaves no solid to measure.
     if (!std::isfinite(lab.x) || !std::isfinite(lab.y) || !std::isfinite(lab.z)) {
       return std::nullopt;
@@ -684,27 +842,24 @@ std::optional<CielabGamut> cielab_gamut(const AdditiveDisplay& display) {
 
   CielabGamut gamut;
   gamut.outer.assign(cell_count, 0.0);
-  Crossings crossings{gamut.outer.data(), scratch};
+  Slicer slicer{hue, gamut.outer.data(), scratch};
   for (const CubeSurface::Triangle& t : surface.triangles) {
     // A face at drive 0 is seen from outside from the other side of the cube.
     const bool reverse = t.near != mirrored;
     const std::size_t second = reverse ? 2 : 1, third = reverse ? 1 : 2;
     slice_triangle({t.vertex[0], t.vertex[second], t.vertex[third]},
-                   {t.edge[second - 1], t.edge[third - 1], t.edge[2]}, hue, scratch, crossings);
+                   {t.edge[second - 1], t.edge[third - 1], t.edge[2]}, scratch, slicer);
   }
   add_irregular(scratch, gamut);
   return gamut;
 }
 
 double gamut_volume(const CielabGamut& gamut) {
-  return volume_of(regular_sums(gamut, no_others).squares, gamut);
+  return volume_of(regular_sums<0>(gamut, {}).squares, gamut);
 }
 
 double gamut_intersection_volume(const CielabGamut& a, const CielabGamut& b) {
-  const auto others = [&](std::size_t cell) {
-    return std::pair{pair_of(b.outer[cell], unbounded), both(unbounded)};
-  };
-  return shared_volume_of(regular_sums(a, others).shared[0], a, b);
+  return shared_volume_of(regular_sums<1>(a, {b.outer.data()}).shared[0], a, b);
 }
 
 const CielabGamut& reference_cielab_gamut(ReferenceId id) {
@@ -739,7 +894,7 @@ const std::array<double, volume_references.size()>& reference_volumes() {
 }  // namespace
 
 std::array<GamutRing, ring_count> gamut_rings(const CielabGamut& gamut) {
-  return rings_of(regular_sums(gamut, no_others).slab, gamut);
+  return rings_of(regular_sums<0>(gamut, {}).slab, gamut);
 }
 
 ColourVolume colour_volume(const CielabGamut& gamut) {
@@ -747,15 +902,10 @@ ColourVolume colour_volume(const CielabGamut& gamut) {
   for (std::size_t k = 0; k < volume_references.size(); ++k) {
     references[k] = &reference_cielab_gamut(volume_references[k]);
   }
-  static_assert(volume_references.size() == 3);
-  const double* outer_0 = references[0]->outer.data();
-  const double* outer_1 = references[1]->outer.data();
-  const double* outer_2 = references[2]->outer.data();
-  const auto others = [&](std::size_t cell) {
-    return std::pair{pair_of(outer_0[cell], outer_1[cell]), pair_of(outer_2[cell], unbounded)};
-  };
   // The volume, its shares with the references and its rings from one pass over the cells.
-  const RegularSums sums = regular_sums(gamut, others);
+  const RegularSums sums = regular_sums<volume_references.size()>(
+      gamut,
+      {references[0]->outer.data(), references[1]->outer.data(), references[2]->outer.data()});
   ColourVolume out;
   out.volume = volume_of(sums.squares, gamut);
   for (std::size_t k = 0; k < volume_references.size(); ++k) {

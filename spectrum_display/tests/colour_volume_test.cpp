@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 #include <thread>
 #include <vector>
@@ -157,6 +160,26 @@ TEST(CielabGamut, ADesignComesOutTheSameAfterOthersAsInAFreshThread) {
     ASSERT_EQ(again.start, fresh[k].start) << "design " << k << ", computation " << n;
     ASSERT_EQ(again.chroma, fresh[k].chroma) << "design " << k << ", computation " << n;
   }
+}
+
+// Exact cubes come back exactly; everywhere else within 4 units in the last place of glibc's
+// cbrt (itself within 1 of the exact root), across CIELAB's range and far beyond it.
+TEST(CielabCubeRoot, AgreesWithTheLibrarysToTheLastPlaces) {
+  for (const double root : {0.25, 0.5, 1.0, 2.0, 3.0, 10.0, 1024.0}) {
+    EXPECT_EQ(cielab_cube_root(root * root * root), root);
+  }
+  const auto ulps_apart = [](double a, double b) {
+    return std::abs(std::bit_cast<std::int64_t>(a) - std::bit_cast<std::int64_t>(b));
+  };
+  std::vector<double> samples;
+  for (double t = 0.00886; t < 2; t *= 1.0001) samples.push_back(t);
+  for (double t = 2; t < 1e300; t *= 1.37) samples.push_back(t);
+  for (const double t : samples) {
+    ASSERT_LE(ulps_apart(cielab_cube_root(t), std::cbrt(t)), 4) << t;
+  }
+  EXPECT_EQ(cielab_cube_root(std::numeric_limits<double>::max()),
+            std::cbrt(std::numeric_limits<double>::max()));
+  EXPECT_TRUE(std::isinf(cielab_cube_root(std::numeric_limits<double>::infinity())));
 }
 
 TEST(CielabGamut, RefusesAWhiteWithoutLuminance) {

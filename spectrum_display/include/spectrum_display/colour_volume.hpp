@@ -110,4 +110,8 @@ struct ColourVolume {
 
 ColourVolume colour_volume(const CielabGamut& gamut);
 
+// The cube root as the solids' CIELAB takes it: for (6/29)³ < t < 1e300 within 3 units in the
+// last place of the exact root and several times quicker than std::cbrt; elsewhere std::cbrt's.
+double cielab_cube_root(double t);
+
 }  // namespace spectrum_display
