@@ -241,6 +241,24 @@ TEST_F(Explore, TheToleranceCloudHasOnePointPerSampleInBothPlanes) {
   EXPECT_TRUE(ui.shown("白点偏移 Δu′v′"));
 }
 
+// A peak spread that neither the blue nor the green source takes holds the tolerance run back with
+// a word why, as the command line refuses it; one channel that takes the peak lets it run.
+TEST_F(Explore, APeakSpreadThatNoSourceTakesHoldsTheToleranceBack) {
+  app.explore.tolerance.peak_nm = 1.5;
+  EXPECT_FALSE(tolerance_blocker(app));
+  spectrum_lumora::ChannelSources sources;
+  sources.blue = spectrum_lumora::FixedSpectrum{std::vector<double>(401, 1.0)};
+  sources.green = spectrum_lumora::GaussianBand{528, 30};
+  app.design.channels = sources;
+  EXPECT_EQ(tolerance_blocker(app), "蓝光与绿光的光源都不随峰值改变：请把峰值 ± 设为 0。");
+  app.explore.tolerance.peak_nm = 0;
+  EXPECT_FALSE(tolerance_blocker(app));
+  app.explore.tolerance.peak_nm = 1.5;
+  sources.green = spectrum_lumora::BuiltinModel{};
+  app.design.channels = sources;
+  EXPECT_FALSE(tolerance_blocker(app));
+}
+
 // A window that goes while a job runs cancels the job and waits for its end, so the job never
 // reports to state that is gone.
 TEST(ExploreJobLifetime, TheAppGoingCancelsItsJobAndWaitsForIt) {

@@ -92,6 +92,14 @@ std::string message(const ExploreError& error) {
                                        "(the {} channel's source does not take a peak)",
                                        e.key, e.channel, e.source, e.channel));
           },
+          [](const PeakSpreadOverFixedSpectra& e) {
+            return refused(Section::tolerance,
+                           fmt::format("peak_nm 无法生效：channels.blue 与 channels.green 的光源"
+                                       "（\"{}\"、\"{}\"）都不随峰值改变，只有 \"model\" 与 "
+                                       "\"template\" 按峰值生成光谱 (neither channel's source "
+                                       "takes a peak)",
+                                       e.blue_source, e.green_source));
+          },
           [](const ChecksNotAList&) {
             return refused(Section::design, "checks 须为 \"all\" 或 1–4 的列表");
           },

@@ -158,9 +158,8 @@ Read<SweepSpec> read_ranges(const Document& document, Section section) {
       const auto& source = channel == spectrum_lumora::Channel::blue
                                ? document.base.channels->blue
                                : document.base.channels->green;
-      const bool takes_peak = std::holds_alternative<spectrum_lumora::BuiltinModel>(source) ||
-                              std::holds_alternative<spectrum_lumora::TemplateLed>(source);
-      if (!takes_peak && spectrum_text::find_member(*document.section, key) != nullptr) {
+      if (!spectrum_lumora::takes_peak(source) &&
+          spectrum_text::find_member(*document.section, key) != nullptr) {
         return std::unexpected(PeakNotFreeToMove{section, key,
                                                  std::string(spectrum_lumora::channel_key(channel)),
                                                  std::string(spectrum_lumora::source_key(source))});
@@ -316,6 +315,15 @@ Read<ToleranceSpec> tolerance_document(std::string_view text) {
       if (*number < 0) return std::unexpected(AmountNegative{key, *number});
       *field = *number;
     }
+  }
+  // A peak spread needs a channel that makes its spectrum from the peak: with neither, it would
+  // change nothing.
+  if (const auto& channels = document->base.channels;
+      spec.peak_nm > 0 && channels && !spectrum_lumora::takes_peak(channels->blue) &&
+      !spectrum_lumora::takes_peak(channels->green)) {
+    return std::unexpected(
+        PeakSpreadOverFixedSpectra{std::string(spectrum_lumora::source_key(channels->blue)),
+                                   std::string(spectrum_lumora::source_key(channels->green))});
   }
   if (spec.current_percent >= 100 || spec.filter_percent >= 100) {
     return std::unexpected(PercentNotBelow100{spec.current_percent, spec.filter_percent});

@@ -198,6 +198,29 @@ TEST(ReadExplore, APeakRangeOverAChannelThatIgnoresThePeakIsRefused) {
       << goal.error();
 }
 
+// A tolerance's peak spread varies each channel that takes a peak: with neither, it would change
+// nothing and is refused, naming both sources; with one, or with no spread, it is read.
+TEST(ReadExplore, APeakSpreadOverTwoFixedChannelsIsRefused) {
+  std::string flat = "[";
+  for (int i = 0; i < 401; ++i) flat += i == 0 ? "1" : ", 1";
+  flat += "]";
+  const std::string both_fixed = R"({"channels": {"blue": {"spectrum": )" + flat +
+                                 R"(}, "green": {"gaussian": {"peak_nm": 528, "fwhm_nm": 30}}}, )";
+  const std::string blue_fixed = R"({"channels": {"blue": {"spectrum": )" + flat + "}}, ";
+  const auto refused = read_tolerance(both_fixed + R"("tolerance": {"peak_nm": 1.5}})");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(),
+            "容差分析设置非法: peak_nm 无法生效：channels.blue 与 channels.green 的光源"
+            "（\"spectrum\"、\"gaussian\"）都不随峰值改变，只有 \"model\" 与 \"template\" "
+            "按峰值生成光谱 (neither channel's source takes a peak)");
+  for (const std::string& text : {both_fixed + R"("tolerance": {"current_percent": 5}})",
+                                  both_fixed + R"("tolerance": {"peak_nm": 0}})",
+                                  blue_fixed + R"("tolerance": {"peak_nm": 1.5}})"}) {
+    const auto spec = read_tolerance(text);
+    EXPECT_TRUE(spec) << spec.error();
+  }
+}
+
 TEST(ReadExplore, ColumnsAndTheNewLimitsAreReadInTheirOrder) {
   const auto spec = read_sweep(
       R"({"sweep": {"columns": ["panel_bt2020_volume_percent", "panel_melanopic_der"]}})");

@@ -75,6 +75,11 @@ std::string_view source_key(const EmitterSource& source) {
   return keys[source.index()];
 }
 
+bool takes_peak(const EmitterSource& source) {
+  return std::holds_alternative<BuiltinModel>(source) ||
+         std::holds_alternative<TemplateLed>(source);
+}
+
 std::vector<double> gaussian_band(const GaussianBand& band) {
   std::vector<double> values(spectrum_grid::count);
   const double half = band.fwhm_nm / 2;

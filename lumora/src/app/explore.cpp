@@ -6,6 +6,7 @@
 #include "app/state.hpp"
 #include "spectrum_display/ucs.hpp"
 #include "spectrum_lumora/api.hpp"
+#include "spectrum_lumora/emitters.hpp"
 #include "spectrum_text/format.hpp"
 
 namespace lumora::app {
@@ -87,6 +88,12 @@ std::optional<std::string> tolerance_blocker(const LumoraApp& app) {
   // The cloud is drawn over the nominal design's report, so that report must be the current one.
   if (app.computing() || app.pending_since || !app.has_current_report()) {
     return "请等当前设计计算完成。";
+  }
+  // As the command line refuses it: a peak spread that no channel's source takes.
+  if (const auto& channels = app.design.channels; app.explore.tolerance.peak_nm > 0 && channels &&
+                                                  !spectrum_lumora::takes_peak(channels->blue) &&
+                                                  !spectrum_lumora::takes_peak(channels->green)) {
+    return "蓝光与绿光的光源都不随峰值改变：请把峰值 ± 设为 0。";
   }
   return std::nullopt;
 }

@@ -88,6 +88,13 @@ struct PeakNotFreeToMove {
   std::string source;   // the source's key under "channels" ("spectrum", "measured", ...)
 };
 
+// A tolerance's peak spread where neither the blue nor the green source takes a peak: it would
+// change nothing.
+struct PeakSpreadOverFixedSpectra {
+  std::string blue_source;  // the sources' keys under "channels"
+  std::string green_source;
+};
+
 // ---- "design"
 struct ChecksNotAList {};  // neither "all" nor a list
 struct CheckNotAnItem {    // a list entry other than 1, 2, 3 or 4
@@ -127,7 +134,7 @@ using ExploreError =
                  NotFinite, RangeMalformed, RangeOutOfOrder, TooManyValues, TooManyPoints,
                  NotAFigure, ChecksNotAList, CheckNotAnItem, AmountNegative, PercentNotBelow100,
                  ThicknessPercentNotBelow100, SpreadUnknown, NotAWholeNumberIn, NominalDesignFailed,
-                 PanelNotComputed, ColumnRepeated, PeakNotFreeToMove>;
+                 PanelNotComputed, ColumnRepeated, PeakNotFreeToMove, PeakSpreadOverFixedSpectra>;
 std::string message(const ExploreError& error);
 
 }  // namespace spectrum_explore

@@ -89,6 +89,10 @@ std::string_view channel_key(Channel channel);
 // "split_gaussian".
 std::string_view source_key(const EmitterSource& source);
 
+// Whether the source makes its spectrum from the request's peak (the model and a template do; a
+// measured or fixed spectrum and a band with its own peak do not).
+bool takes_peak(const EmitterSource& source);
+
 // The narrowest band the grid can carry: below its step a band falls between the samples.
 inline constexpr double narrowest_band_nm = 1;
 
